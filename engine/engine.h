@@ -1,0 +1,5 @@
+#pragma once
+// Umbrella header of the 3D engine.
+
+#include "platform/platform.h"
+#include "engine/Global.h"

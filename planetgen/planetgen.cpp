@@ -1,0 +1,1 @@
+#include "planetgen/planetgen.h"

@@ -1,0 +1,4 @@
+#pragma once
+// Umbrella header of the planet generator.
+
+#include "engine/engine.h"

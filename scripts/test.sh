@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with AddressSanitizer + UBSan and runs every test.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+source scripts/deps.sh
+kestrel_install_deps
+
+build=${KESTREL_TEST_BUILD:-build/test}
+jobs=$(nproc)
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKESTREL_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
+cmake --build "$build" -j"$jobs"
+
+# GL tests always run on a private virtual X server: same result on a desktop and in CI.
+kestrel_start_xvfb
+echo "GL tests on virtual X server $DISPLAY"
+ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@"
