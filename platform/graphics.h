@@ -1,0 +1,33 @@
+#pragma once
+// The graphics window with its OpenGL context (GLFW, legacy/compatibility profile).
+
+#include <cstdint>
+
+#include "platform/pixmap.h"
+
+// Buffer flags of graphics_open.
+enum GraphicsFlags : int {
+    GRAPHICS_BACKBUFFER = 2,
+    GRAPHICS_ALPHABUFFER = 4,
+    GRAPHICS_DEPTHBUFFER = 8,
+    GRAPHICS_STENCILBUFFER = 16,
+    GRAPHICS_ACCUMBUFFER = 32,
+};
+
+// Flags added to every later open (the engine sets GRAPHICS_BACKBUFFER).
+void graphics_set_default_flags(int flags);
+// Opens the window and makes its GL context current. depth 0: a captioned window centred on
+// the desktop; other depths: full screen. rate > 0 paces graphics_flip in software.
+// Returns false (with a message on standard error) when no window or context can be made;
+// then no GL call may follow. A second open closes the first window.
+bool graphics_open(int width, int height, int depth, int rate, int flags);
+void graphics_close();
+// True while a window with a current GL context exists.
+bool graphics_has_context();
+int graphics_width();
+int graphics_height();
+// Shows the back buffer. sync != 0 waits for the refresh (or the software pacing of rate).
+void graphics_flip(int sync);
+// A new RGBA8888 pixmap of the back buffer's rectangle, row 0 at the top, (x, y) from the
+// window's top-left. Null without a context or for an empty rectangle.
+PixmapPtr pixmap_grab(int x, int y, int width, int height);
