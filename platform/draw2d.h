@@ -32,3 +32,9 @@ void draw_pixmap(const TPixmap& p, float x, float y);
 // The fixed-font routine with its own 2D projection, for use from inside 3D state:
 // binds the font texture to GL_TEXTURE_2D and leaves it enabled.
 void draw_text_overlay(const std::string& text, int x, int y);
+// Sets the layer's GL state for the current window (viewport, y-down orthographic projection
+// over the window, identity modelview, no depth test, lighting or texturing, the current
+// blend mode). graphics_open calls it.
+void draw_reset_state();
+// Deletes the layer's GL textures; graphics_close calls it while the context is current.
+void draw_release_gl();

@@ -24,6 +24,8 @@ bool graphics_open(int width, int height, int depth, int rate, int flags);
 void graphics_close();
 // True while a window with a current GL context exists.
 bool graphics_has_context();
+// Size of the open window's drawing area in pixels (a full-screen window whose size the
+// monitor cannot take gets the monitor's); 0 without a window.
 int graphics_width();
 int graphics_height();
 // Shows the back buffer. sync != 0 waits for the refresh (or the software pacing of rate).

@@ -3,6 +3,8 @@
 // 32 SPACE, 37..40 arrows, 48..57 digits, 65..90 letters, 96..111 keypad, 160/161 shift ...).
 // Events are pumped from the window at most every few milliseconds, so polling is cheap.
 
+struct GLFWwindow;
+
 // Presses of `code` since the last query for that code (a press and release between two
 // polls count as one hit). 0 for codes outside 0..255 or without a window.
 int input_key_hits(int code);
@@ -22,3 +24,8 @@ int input_mouse_zspeed();
 int input_close_requested();
 // Pumps window events now (normally done lazily by the queries above).
 void input_poll();
+// Connects input to the window's events and forgets all state (graphics_open and
+// graphics_close call it; null detaches).
+void input_attach_window(GLFWwindow* window);
+// The virtual-key code of a GLFW key, 0 for keys without one.
+int input_key_code(int glfw_key);

@@ -6,7 +6,8 @@
 #include <string>
 
 // Pixel formats. Pixels are read and written as 0xAARRGGBB whatever the format:
-// formats without alpha read alpha 255 and drop it on write; I8 reads as grey, A8 as white.
+// formats without alpha read alpha 255 and drop it on write; I8 reads as grey (and stores the
+// mean of red, green and blue), A8 reads as white.
 enum PixmapFormat : int {
     PF_I8 = 1,
     PF_A8 = 2,
@@ -50,7 +51,7 @@ public:
 using PixmapPtr = std::shared_ptr<TPixmap>;
 
 // A new zero-filled pixmap; rows padded to a multiple of `align` bytes (1, 2, 4, 8, ...).
-// Null for a non-positive size or unknown format.
+// Null for a non-positive size, an unknown format or more than 2 GiB of pixels.
 PixmapPtr pixmap_create(int width, int height, int format, int align = 4);
 std::uint32_t pixmap_read_pixel(const TPixmap& p, int x, int y);
 void pixmap_write_pixel(TPixmap& p, int x, int y, std::uint32_t argb);
@@ -58,9 +59,11 @@ PixmapPtr pixmap_copy(const TPixmap& p);
 PixmapPtr pixmap_convert(const TPixmap& p, int format);
 PixmapPtr pixmap_window(const TPixmap& p, int x, int y, int w, int h);
 // A new RGBA8888 pixmap: pixels of exactly (r, g, b) get alpha 0 and the average colour of
-// their neighbours that are not of that colour; every other pixel gets alpha 255.
+// their 8 neighbours that are not of that colour (the colour stays when there are none);
+// every other pixel gets alpha 255.
 PixmapPtr pixmap_mask(const TPixmap& p, int r, int g, int b);
-// A new pixmap of (width, height) in the source format, bilinear filtered.
+// A new pixmap of (width, height) in the source format, bilinear filtered with pixel centres
+// aligned (halving averages 2x2 blocks); edges are clamped. Null for a non-positive size.
 PixmapPtr pixmap_resize(const TPixmap& p, int width, int height);
 
 // Loads an image file, trying the TGA, JPEG, PNG and BMP readers. The pixmap keeps the

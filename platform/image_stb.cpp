@@ -1,0 +1,114 @@
+// TGA and BMP reading through stb_image, fed from memory by callbacks that notice when the
+// decoder asks for bytes past the end (stb_image itself fills missing data with zeros).
+
+#include <algorithm>
+#include <cstring>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_BMP
+#define STBI_ONLY_TGA
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+#include "platform/image_readers.h"
+
+namespace {
+
+struct StbSource {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t pos;
+    bool overrun;  // the decoder wanted bytes after the end
+};
+
+int stb_read(void* user, char* out, int n) {
+    auto* s = static_cast<StbSource*>(user);
+    if (s->pos >= s->size) {
+        s->overrun = true;
+        return 0;
+    }
+    const std::size_t k = std::min(static_cast<std::size_t>(n), s->size - s->pos);
+    std::memcpy(out, s->data + s->pos, k);
+    s->pos += k;
+    return static_cast<int>(k);
+}
+
+void stb_skip(void* user, int n) {
+    auto* s = static_cast<StbSource*>(user);
+    if (n < 0) {
+        const std::size_t back = static_cast<std::size_t>(-static_cast<long long>(n));
+        s->pos = back > s->pos ? 0 : s->pos - back;
+    } else if (static_cast<std::size_t>(n) > s->size - s->pos) {
+        s->overrun = true;
+        s->pos = s->size;
+    } else {
+        s->pos += static_cast<std::size_t>(n);
+    }
+}
+
+int stb_eof(void* user) {
+    auto* s = static_cast<StbSource*>(user);
+    return s->pos >= s->size;
+}
+
+bool is_bmp(const std::uint8_t* data, std::size_t size) { return size >= 2 && data[0] == 'B' && data[1] == 'M'; }
+
+unsigned le16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
+
+// Uncompressed TGA pixel rows are read in blocks whose shortfall stb_image ignores, so the
+// size they need is checked here: header, id, colour map and width * height pixels.
+bool tga_long_enough(const std::uint8_t* d, std::size_t size) {
+    if (size < 18) return false;
+    const unsigned type = d[2];
+    if (type != 1 && type != 2 && type != 3) return true;  // run-length data is read byte by byte
+    const unsigned long long map = d[1] ? static_cast<unsigned long long>(le16(d + 5)) * ((d[7] + 7u) / 8u) : 0;
+    const unsigned long long need = 18ull + d[0] + map +
+                                    static_cast<unsigned long long>(le16(d + 12)) * le16(d + 14) * ((d[16] + 7u) / 8u);
+    return size >= need;
+}
+
+PixmapPtr read_stb(const std::uint8_t* data, std::size_t size) {
+    StbSource src{data, size, 0, false};
+    const stbi_io_callbacks io{stb_read, stb_skip, stb_eof};
+    int w = 0, h = 0, n = 0;
+    stbi_uc* px = stbi_load_from_callbacks(&io, &src, &w, &h, &n, 0);
+    if (!px) return nullptr;
+    PixmapPtr out;
+    const int format = n == 1 ? PF_I8 : n == 3 ? PF_RGB888 : PF_RGBA8888;
+    if (!src.overrun && n >= 1 && n <= 4) out = pixmap_create(w, h, format);
+    if (out) {
+        const stbi_uc* s = px;
+        for (int y = 0; y < h; ++y) {
+            std::uint8_t* d = out->RowAddress(y);
+            if (n == 2) {  // grey + alpha widens to RGBA
+                for (int x = 0; x < w; ++x, s += 2, d += 4) d[0] = d[1] = d[2] = s[0], d[3] = s[1];
+            } else {
+                std::memcpy(d, s, static_cast<std::size_t>(w) * n);
+                s += static_cast<std::size_t>(w) * n;
+            }
+        }
+    }
+    stbi_image_free(px);
+    return out;
+}
+
+}  // namespace
+
+PixmapPtr image_read_tga(const std::uint8_t* data, std::size_t size) {
+    if (is_bmp(data, size) || !tga_long_enough(data, size)) return nullptr;
+    return read_stb(data, size);
+}
+
+PixmapPtr image_read_bmp(const std::uint8_t* data, std::size_t size) {
+    if (!is_bmp(data, size)) return nullptr;
+    return read_stb(data, size);
+}

@@ -1,0 +1,285 @@
+#include "platform/pixmap.h"
+
+#include <cassert>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Per-format pixel access, resolved at compile time so row loops carry no format switch.
+template <int F>
+inline std::uint32_t px_load(const std::uint8_t* p) {
+    if constexpr (F == PF_I8) {
+        const std::uint32_t g = p[0];
+        return 0xFF000000u | (g << 16) | (g << 8) | g;
+    } else if constexpr (F == PF_A8) {
+        return (std::uint32_t{p[0]} << 24) | 0x00FFFFFFu;
+    } else if constexpr (F == PF_BGR888) {
+        return 0xFF000000u | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+    } else if constexpr (F == PF_RGB888) {
+        return 0xFF000000u | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+    } else if constexpr (F == PF_BGRA8888) {
+        return (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+    } else {
+        return (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+    }
+}
+
+template <int F>
+inline void px_store(std::uint8_t* p, std::uint32_t argb) {
+    const std::uint8_t a = argb >> 24, r = argb >> 16, g = argb >> 8, b = argb;
+    if constexpr (F == PF_I8) {
+        p[0] = static_cast<std::uint8_t>((r + g + b) / 3);
+    } else if constexpr (F == PF_A8) {
+        p[0] = a;
+    } else if constexpr (F == PF_BGR888) {
+        p[0] = b, p[1] = g, p[2] = r;
+    } else if constexpr (F == PF_RGB888) {
+        p[0] = r, p[1] = g, p[2] = b;
+    } else if constexpr (F == PF_BGRA8888) {
+        p[0] = b, p[1] = g, p[2] = r, p[3] = a;
+    } else {
+        p[0] = r, p[1] = g, p[2] = b, p[3] = a;
+    }
+}
+
+template <int S, int D>
+void convert_rows(const TPixmap& src, TPixmap& dst) {
+    constexpr int sb = S == PF_I8 || S == PF_A8 ? 1 : (S == PF_BGR888 || S == PF_RGB888 ? 3 : 4);
+    constexpr int db = D == PF_I8 || D == PF_A8 ? 1 : (D == PF_BGR888 || D == PF_RGB888 ? 3 : 4);
+    for (int y = 0; y < src.height; ++y) {
+        const std::uint8_t* s = src.RowAddress(y);
+        std::uint8_t* d = dst.RowAddress(y);
+        for (int x = 0; x < src.width; ++x, s += sb, d += db) px_store<D>(d, px_load<S>(s));
+    }
+}
+
+using ConvertFn = void (*)(const TPixmap&, TPixmap&);
+
+template <int S>
+ConvertFn converter_to(int dst) {
+    switch (dst) {
+        case PF_I8: return &convert_rows<S, PF_I8>;
+        case PF_A8: return &convert_rows<S, PF_A8>;
+        case PF_BGR888: return &convert_rows<S, PF_BGR888>;
+        case PF_RGB888: return &convert_rows<S, PF_RGB888>;
+        case PF_BGRA8888: return &convert_rows<S, PF_BGRA8888>;
+        case PF_RGBA8888: return &convert_rows<S, PF_RGBA8888>;
+        default: return nullptr;
+    }
+}
+
+ConvertFn converter(int src, int dst) {
+    switch (src) {
+        case PF_I8: return converter_to<PF_I8>(dst);
+        case PF_A8: return converter_to<PF_A8>(dst);
+        case PF_BGR888: return converter_to<PF_BGR888>(dst);
+        case PF_RGB888: return converter_to<PF_RGB888>(dst);
+        case PF_BGRA8888: return converter_to<PF_BGRA8888>(dst);
+        case PF_RGBA8888: return converter_to<PF_RGBA8888>(dst);
+        default: return nullptr;
+    }
+}
+
+// Bilinear resampling with pixel centres aligned (source coordinate (x + 0.5) * sw / dw - 0.5,
+// clamped to the edge), so halving averages 2x2 blocks exactly. Every format stores one byte
+// per channel, so channels are filtered as raw bytes. Weights are 11-bit fixed point.
+constexpr int kWeightBits = 11;
+constexpr std::uint32_t kOne = 1u << kWeightBits;
+
+struct Tap {
+    int i0, i1;          // source indices (bytes for columns, rows for rows)
+    std::uint32_t w;     // weight of i1, 0..kOne
+};
+
+std::vector<Tap> make_taps(int src_len, int dst_len, int stride) {
+    std::vector<Tap> taps(static_cast<std::size_t>(dst_len));
+    const double scale = static_cast<double>(src_len) / dst_len;
+    for (int i = 0; i < dst_len; ++i) {
+        double s = (i + 0.5) * scale - 0.5;
+        if (s < 0) s = 0;
+        if (s > src_len - 1) s = src_len - 1;
+        const int i0 = static_cast<int>(s);
+        const int i1 = i0 + 1 < src_len ? i0 + 1 : i0;
+        const auto w = static_cast<std::uint32_t>((s - i0) * kOne + 0.5);
+        taps[static_cast<std::size_t>(i)] = {i0 * stride, i1 * stride, w};
+    }
+    return taps;
+}
+
+template <int C>
+void resize_rows(const TPixmap& src, TPixmap& dst) {
+    const std::vector<Tap> cols = make_taps(src.width, dst.width, C);
+    const std::vector<Tap> rows = make_taps(src.height, dst.height, 1);
+    for (int y = 0; y < dst.height; ++y) {
+        const Tap& ry = rows[static_cast<std::size_t>(y)];
+        const std::uint8_t* top = src.RowAddress(ry.i0);
+        const std::uint8_t* bot = src.RowAddress(ry.i1);
+        const std::uint32_t wy1 = ry.w, wy0 = kOne - ry.w;
+        std::uint8_t* d = dst.RowAddress(y);
+        for (const Tap& cx : cols) {
+            const std::uint32_t wx1 = cx.w, wx0 = kOne - cx.w;
+            for (int c = 0; c < C; ++c) {
+                const std::uint32_t t = top[cx.i0 + c] * wx0 + top[cx.i1 + c] * wx1;
+                const std::uint32_t b = bot[cx.i0 + c] * wx0 + bot[cx.i1 + c] * wx1;
+                *d++ = static_cast<std::uint8_t>((t * wy0 + b * wy1 + (1u << (2 * kWeightBits - 1))) >>
+                                                 (2 * kWeightBits));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int pixmap_bytes_per_pixel(int format) {
+    switch (format) {
+        case PF_I8:
+        case PF_A8: return 1;
+        case PF_BGR888:
+        case PF_RGB888: return 3;
+        case PF_BGRA8888:
+        case PF_RGBA8888: return 4;
+        default: return 0;
+    }
+}
+
+std::uint32_t TPixmap::ReadPixel(int x, int y) const {
+    assert(x >= 0 && x < width && y >= 0 && y < height && "TPixmap::ReadPixel: outside the pixmap");
+    const std::uint8_t* p = RowAddress(y);
+    switch (format) {
+        case PF_I8: return px_load<PF_I8>(p + x);
+        case PF_A8: return px_load<PF_A8>(p + x);
+        case PF_BGR888: return px_load<PF_BGR888>(p + x * 3);
+        case PF_RGB888: return px_load<PF_RGB888>(p + x * 3);
+        case PF_BGRA8888: return px_load<PF_BGRA8888>(p + x * 4);
+        case PF_RGBA8888: return px_load<PF_RGBA8888>(p + x * 4);
+        default: return 0;
+    }
+}
+
+void TPixmap::WritePixel(int x, int y, std::uint32_t argb) {
+    assert(x >= 0 && x < width && y >= 0 && y < height && "TPixmap::WritePixel: outside the pixmap");
+    std::uint8_t* p = RowAddress(y);
+    switch (format) {
+        case PF_I8: px_store<PF_I8>(p + x, argb); break;
+        case PF_A8: px_store<PF_A8>(p + x, argb); break;
+        case PF_BGR888: px_store<PF_BGR888>(p + x * 3, argb); break;
+        case PF_RGB888: px_store<PF_RGB888>(p + x * 3, argb); break;
+        case PF_BGRA8888: px_store<PF_BGRA8888>(p + x * 4, argb); break;
+        case PF_RGBA8888: px_store<PF_RGBA8888>(p + x * 4, argb); break;
+        default: break;
+    }
+}
+
+std::shared_ptr<TPixmap> TPixmap::Copy() const {
+    PixmapPtr out = pixmap_create(width, height, format);
+    if (!out) return out;
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * BytesPerPixel();
+    for (int y = 0; y < height; ++y) std::memcpy(out->RowAddress(y), RowAddress(y), row_bytes);
+    return out;
+}
+
+std::shared_ptr<TPixmap> TPixmap::Convert(int to_format) const {
+    if (to_format == format) return Copy();
+    ConvertFn fn = converter(format, to_format);
+    if (!fn) return nullptr;
+    PixmapPtr out = pixmap_create(width, height, to_format);
+    if (out) fn(*this, *out);
+    return out;
+}
+
+std::shared_ptr<TPixmap> TPixmap::Window(int x, int y, int w, int h) const {
+    long long x0 = x, y0 = y, x1 = static_cast<long long>(x) + w, y1 = static_cast<long long>(y) + h;
+    if (x0 < 0) x0 = 0;
+    if (y0 < 0) y0 = 0;
+    if (x1 > width) x1 = width;
+    if (y1 > height) y1 = height;
+    if (x1 <= x0 || y1 <= y0) return nullptr;  // nothing of the rectangle lies inside
+    auto out = std::make_shared<TPixmap>();
+    out->width = static_cast<int>(x1 - x0);
+    out->height = static_cast<int>(y1 - y0);
+    out->pitch = pitch;
+    out->format = format;
+    out->memory = memory;
+    out->pixels = RowAddress(static_cast<int>(y0)) + x0 * BytesPerPixel();
+    return out;
+}
+
+PixmapPtr pixmap_create(int width, int height, int format, int align) {
+    const int bpp = pixmap_bytes_per_pixel(format);
+    if (width <= 0 || height <= 0 || bpp == 0) return nullptr;
+    if (align < 1) align = 1;
+    const long long row = static_cast<long long>(width) * bpp;
+    const long long pitch = (row + align - 1) / align * align;
+    const long long bytes = pitch * height;
+    if (bytes > INT_MAX) return nullptr;  // pitch and offsets are ints
+    auto p = std::make_shared<TPixmap>();
+    p->width = width;
+    p->height = height;
+    p->pitch = static_cast<int>(pitch);
+    p->format = format;
+    p->memory = std::make_shared<std::uint8_t[]>(static_cast<std::size_t>(bytes));  // zero-filled
+    p->pixels = p->memory.get();
+    return p;
+}
+
+std::uint32_t pixmap_read_pixel(const TPixmap& p, int x, int y) { return p.ReadPixel(x, y); }
+void pixmap_write_pixel(TPixmap& p, int x, int y, std::uint32_t argb) { p.WritePixel(x, y, argb); }
+PixmapPtr pixmap_copy(const TPixmap& p) { return p.Copy(); }
+PixmapPtr pixmap_convert(const TPixmap& p, int format) { return p.Convert(format); }
+PixmapPtr pixmap_window(const TPixmap& p, int x, int y, int w, int h) { return p.Window(x, y, w, h); }
+
+PixmapPtr pixmap_mask(const TPixmap& p, int r, int g, int b) {
+    PixmapPtr src = p.Convert(PF_RGBA8888);
+    if (!src) return src;
+    PixmapPtr out = pixmap_create(p.width, p.height, PF_RGBA8888);
+    const std::uint32_t key = (static_cast<std::uint32_t>(r & 255) << 16) |
+                              (static_cast<std::uint32_t>(g & 255) << 8) | static_cast<std::uint32_t>(b & 255);
+    auto is_key = [&](const std::uint8_t* s) {
+        return ((std::uint32_t{s[0]} << 16) | (std::uint32_t{s[1]} << 8) | s[2]) == key;
+    };
+    const int w = p.width, h = p.height;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* s = src->RowAddress(y);
+        std::uint8_t* d = out->RowAddress(y);
+        for (int x = 0; x < w; ++x, s += 4, d += 4) {
+            if (!is_key(s)) {
+                d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
+                continue;
+            }
+            // Average of the 8-neighbours that are not the key colour; the key colour if none.
+            unsigned sr = 0, sg = 0, sb = 0, n = 0;
+            for (int ny = y - 1; ny <= y + 1; ++ny) {
+                if (ny < 0 || ny >= h) continue;
+                const std::uint8_t* row = src->RowAddress(ny);
+                for (int nx = x - 1; nx <= x + 1; ++nx) {
+                    if (nx < 0 || nx >= w || (nx == x && ny == y)) continue;
+                    const std::uint8_t* q = row + nx * 4;
+                    if (is_key(q)) continue;
+                    sr += q[0], sg += q[1], sb += q[2], ++n;
+                }
+            }
+            if (n) {
+                d[0] = static_cast<std::uint8_t>(sr / n);
+                d[1] = static_cast<std::uint8_t>(sg / n);
+                d[2] = static_cast<std::uint8_t>(sb / n);
+            } else {
+                d[0] = s[0], d[1] = s[1], d[2] = s[2];
+            }
+            d[3] = 0;
+        }
+    }
+    return out;
+}
+
+PixmapPtr pixmap_resize(const TPixmap& p, int width, int height) {
+    PixmapPtr out = pixmap_create(width, height, p.format);
+    if (!out || p.width <= 0 || p.height <= 0) return nullptr;
+    switch (p.BytesPerPixel()) {
+        case 1: resize_rows<1>(p, *out); break;
+        case 3: resize_rows<3>(p, *out); break;
+        default: resize_rows<4>(p, *out); break;
+    }
+    return out;
+}

@@ -1,0 +1,211 @@
+#include "platform/pixmap.h"
+
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/support/temp_dir.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put16(Bytes& b, unsigned v) { b.push_back(v & 255), b.push_back((v >> 8) & 255); }
+void Put32(Bytes& b, unsigned v) { Put16(b, v & 0xFFFF), Put16(b, v >> 16); }
+
+// 2x2 24-bit BMP, rows stored bottom-up and padded to 4 bytes; px is top-down BGR.
+Bytes Bmp24(const std::uint8_t px[2][2][3]) {
+    Bytes b = {'B', 'M'};
+    Put32(b, 54 + 16), Put32(b, 0), Put32(b, 54);
+    Put32(b, 40), Put32(b, 2), Put32(b, 2), Put16(b, 1), Put16(b, 24);
+    Put32(b, 0), Put32(b, 16), Put32(b, 2835), Put32(b, 2835), Put32(b, 0), Put32(b, 0);
+    for (int y = 1; y >= 0; --y) {
+        for (int x = 0; x < 2; ++x) b.insert(b.end(), px[y][x], px[y][x] + 3);
+        b.push_back(0), b.push_back(0);
+    }
+    return b;
+}
+
+Bytes TgaHeader(int type, int w, int h, int bpp, int descriptor) {
+    Bytes b = {0, 0, static_cast<std::uint8_t>(type), 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Put16(b, w), Put16(b, h);
+    b.push_back(static_cast<std::uint8_t>(bpp)), b.push_back(static_cast<std::uint8_t>(descriptor));
+    return b;
+}
+
+Bytes Cat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Bytes EncodeJpeg(int w, int h, int components, const std::uint8_t* value) {
+    jpeg_compress_struct ci{};
+    jpeg_error_mgr err{};
+    ci.err = jpeg_std_error(&err);
+    jpeg_create_compress(&ci);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&ci, &mem, &size);
+    ci.image_width = w, ci.image_height = h, ci.input_components = components;
+    ci.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&ci);
+    jpeg_set_quality(&ci, 95, TRUE);
+    jpeg_start_compress(&ci, TRUE);
+    Bytes row;
+    for (int x = 0; x < w; ++x) row.insert(row.end(), value, value + components);
+    while (ci.next_scanline < ci.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&ci, &r, 1);
+    }
+    jpeg_finish_compress(&ci);
+    jpeg_destroy_compress(&ci);
+    Bytes out(mem, mem + size);
+    std::free(mem);
+    return out;
+}
+
+// A 1x1 PNG of the given colour type and depth; row holds the packed pixel.
+void WritePng(const std::string& file, int color_type, int depth, const Bytes& row, const Bytes& palette = {},
+              const Bytes& trns = {}) {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    png_set_IHDR(png, info, 1, 1, depth, color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!palette.empty())
+        png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(palette.data()), static_cast<int>(palette.size() / 3));
+    if (!trns.empty()) png_set_tRNS(png, info, trns.data(), static_cast<int>(trns.size()), nullptr);
+    png_write_info(png, info);
+    png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+}
+
+Bytes PngBytes(const TempDir& dir) {
+    const std::string file = dir.File("made.png");
+    WritePng(file, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3});
+    return TempDir::Read(file);
+}
+
+class ImageIo : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(ImageIo, PngKeepsTheFilesOwnFormat) {
+    struct Case { const char* name; int color_type, depth; Bytes row, palette, trns; int format; std::uint32_t pixel; };
+    const Case cases[] = {
+        {"grey", PNG_COLOR_TYPE_GRAY, 8, {0x7F}, {}, {}, PF_I8, 0xFF7F7F7F},
+        {"grey1", PNG_COLOR_TYPE_GRAY, 1, {0x80}, {}, {}, PF_I8, 0xFFFFFFFF},
+        {"grey_alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, {0x40, 0x80}, {}, {}, PF_RGBA8888, 0x80404040},
+        {"rgb", PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}, {}, {}, PF_RGB888, 0xFF010203},
+        {"rgb16", PNG_COLOR_TYPE_RGB, 16, {0x12, 0xFF, 0x34, 0x00, 0x56, 0x80}, {}, {}, PF_RGB888, 0xFF123456},
+        {"rgba", PNG_COLOR_TYPE_RGBA, 8, {1, 2, 3, 4}, {}, {}, PF_RGBA8888, 0x04010203},
+        {"palette", PNG_COLOR_TYPE_PALETTE, 8, {1}, {9, 9, 9, 10, 20, 30}, {}, PF_RGB888, 0xFF0A141E},
+        {"palette_alpha", PNG_COLOR_TYPE_PALETTE, 8, {1}, {9, 9, 9, 10, 20, 30}, {255, 99}, PF_RGBA8888, 0x630A141E},
+    };
+    for (const Case& c : cases) {
+        const std::string file = dir.File(std::string(c.name) + ".png");
+        WritePng(file, c.color_type, c.depth, c.row, c.palette, c.trns);
+        PixmapPtr p = pixmap_load(file);
+        ASSERT_TRUE(p) << c.name;
+        EXPECT_EQ(p->format, c.format) << c.name;
+        EXPECT_EQ(p->ReadPixel(0, 0), c.pixel) << c.name;
+    }
+}
+
+TEST_F(ImageIo, FilesLoadAndAnyCutGivesNull) {
+    const std::uint8_t bgr[2][2][3] = {{{1, 2, 3}, {4, 5, 6}}, {{7, 8, 9}, {10, 11, 12}}};
+    const std::uint8_t rgb[3] = {200, 100, 50}, grey[1] = {90};
+    struct Case { const char* name; Bytes bytes; int format, w; std::uint32_t first, last; int tolerance; };
+    const Case cases[] = {
+        {"a.bmp", Bmp24(bgr), PF_RGB888, 2, 0xFF030201, 0xFF0C0B0A, 0},
+        {"a.png", PngBytes(dir), PF_RGB888, 1, 0xFF010203, 0xFF010203, 0},
+        // Bottom-up rows: the first stored pixel is the bottom one.
+        {"a.tga", Cat(TgaHeader(2, 1, 2, 24, 0), {1, 2, 3, 4, 5, 6}), PF_RGB888, 1, 0xFF060504, 0xFF030201, 0},
+        {"b.tga", Cat(TgaHeader(2, 1, 2, 32, 0x28), {1, 2, 3, 4, 5, 6, 7, 8}), PF_RGBA8888, 1, 0x04030201,
+         0x08070605, 0},
+        {"c.tga", Cat(TgaHeader(3, 2, 1, 8, 0x20), {33, 44}), PF_I8, 2, 0xFF212121, 0xFF2C2C2C, 0},
+        {"rle.tga", Cat(TgaHeader(10, 2, 2, 24, 0x20), {0x83, 9, 8, 7}), PF_RGB888, 2, 0xFF070809, 0xFF070809, 0},
+        {"a.jpg", EncodeJpeg(16, 8, 3, rgb), PF_RGB888, 16, 0xFFC86432, 0xFFC86432, 3},
+        {"g.jpg", EncodeJpeg(8, 8, 1, grey), PF_I8, 8, 0xFF5A5A5A, 0xFF5A5A5A, 1},
+    };
+    auto near = [](std::uint32_t a, std::uint32_t b, int tol) {
+        for (int s = 0; s < 32; s += 8)
+            if (std::abs(static_cast<int>((a >> s) & 255) - static_cast<int>((b >> s) & 255)) > tol) return false;
+        return true;
+    };
+    for (const Case& c : cases) {
+        PixmapPtr p = pixmap_load(dir.Write(c.name, c.bytes));
+        ASSERT_TRUE(p) << c.name;
+        EXPECT_EQ(p->format, c.format) << c.name;
+        EXPECT_EQ(p->width, c.w) << c.name;
+        EXPECT_TRUE(near(p->ReadPixel(0, 0), c.first, c.tolerance)) << c.name << std::hex << " " << p->ReadPixel(0, 0);
+        EXPECT_TRUE(near(p->ReadPixel(p->width - 1, p->height - 1), c.last, c.tolerance)) << c.name;
+
+        // Every cut of the file, and a missing last byte above all, gives no image.
+        for (std::size_t keep : {c.bytes.size() - 1, c.bytes.size() * 2 / 3, std::size_t{10}}) {
+            const Bytes cut(c.bytes.begin(), c.bytes.begin() + static_cast<std::ptrdiff_t>(keep));
+            EXPECT_FALSE(pixmap_load(dir.Write(std::string("cut-") + c.name, cut))) << c.name << " cut to " << keep;
+        }
+    }
+}
+
+TEST_F(ImageIo, UnreadableFilesGiveNull) {
+    const std::uint8_t rgb[3] = {1, 2, 3};
+    Bytes bad_png = PngBytes(dir);
+    bad_png[bad_png.size() - 20] ^= 0x5A;  // inside the image data: the CRC no longer matches
+    Bytes bad_jpeg = EncodeJpeg(16, 16, 3, rgb);
+    bad_jpeg.resize(bad_jpeg.size() / 2);
+    bad_jpeg.insert(bad_jpeg.end(), {0xFF, 0xD9});  // cut short and closed with an end marker
+    const Bytes garbage = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e', 0, 1, 2, 3, 4, 5, 6, 7};
+
+    EXPECT_FALSE(pixmap_load(dir.Write("bad.png", bad_png)));
+    EXPECT_FALSE(pixmap_load(dir.Write("bad.jpg", bad_jpeg)));
+    EXPECT_FALSE(pixmap_load(dir.Write("garbage.bin", garbage)));
+    EXPECT_FALSE(pixmap_load(dir.Write("empty.png", {})));
+    EXPECT_FALSE(pixmap_load(dir.File("missing.png")));
+    EXPECT_FALSE(pixmap_load(dir.path()));
+}
+
+TEST_F(ImageIo, SavePngWritesRgbAndLoadsBack) {
+    PixmapPtr src = pixmap_create(5, 3, PF_RGBA8888);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) src->WritePixel(x, y, 0x80000000u | (x * 50u) << 16 | (y * 90u) << 8 | 7u);
+    struct Case { PixmapPtr image; int compression; };
+    const Case cases[] = {{src, 0}, {src, 9}, {src->Window(1, 1, 3, 2), 6}, {src->Convert(PF_BGR888), 12},
+                          {src->Convert(PF_I8), -1}};
+    for (const Case& c : cases) {
+        const std::string file = dir.File("out.png");
+        ASSERT_TRUE(pixmap_save_png(*c.image, file, c.compression)) << c.compression;
+        PixmapPtr back = pixmap_load(file);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->format, PF_RGB888);
+        ASSERT_EQ(back->width, c.image->width);
+        ASSERT_EQ(back->height, c.image->height);
+        for (int y = 0; y < back->height; ++y)
+            for (int x = 0; x < back->width; ++x)
+                ASSERT_EQ(back->ReadPixel(x, y), c.image->ReadPixel(x, y) | 0xFF000000u) << x << "," << y;
+    }
+}
+
+TEST_F(ImageIo, SavePngReportsFailure) {
+    PixmapPtr p = pixmap_create(4, 4, PF_RGB888);
+    EXPECT_FALSE(pixmap_save_png(*p, dir.File("no/such/dir.png"), 0));
+    EXPECT_FALSE(pixmap_save_png(TPixmap{}, dir.File("empty.png"), 0));
+    struct stat st {};
+    EXPECT_NE(stat(dir.File("empty.png").c_str(), &st), 0);
+    // A device that refuses the data: the write fails and the device is left alone.
+    if (stat("/dev/full", &st) == 0) {
+        EXPECT_FALSE(pixmap_save_png(*p, "/dev/full", 0));
+        EXPECT_EQ(stat("/dev/full", &st), 0);
+    }
+}
+
+}  // namespace

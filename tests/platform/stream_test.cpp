@@ -1,0 +1,122 @@
+#include "platform/stream.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "platform/support/temp_dir.h"
+#include "platform/system.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class Stream : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(Stream, WritesLittleEndianAndReadsItBack) {
+    const std::string file = dir.File("out.bin");
+    StreamPtr w = stream_open_write(file);
+    ASSERT_TRUE(w);
+    w->WriteByte(0x1FF);
+    w->WriteShort(-2);
+    w->WriteInt(-123456);
+    w->WriteFloat(1.5f);
+    w->WriteBytes("xyz", 3);
+    w->WriteLine("line");
+    EXPECT_EQ(w->Pos(), 20);
+    EXPECT_EQ(w->Size(), 20);
+    EXPECT_TRUE(w->Close());
+    EXPECT_EQ(TempDir::Read(file), (Bytes{0xFF, 0xFE, 0xFF, 0xC0, 0x1D, 0xFE, 0xFF, 0x00, 0x00, 0xC0, 0x3F,
+                                          'x', 'y', 'z', 'l', 'i', 'n', 'e', '\r', '\n'}));
+
+    StreamPtr r = stream_open_read("littleendian::" + file);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Size(), 20);
+    EXPECT_EQ(r->ReadByte(), 255);
+    EXPECT_EQ(r->ReadShort(), 65534);
+    EXPECT_EQ(r->ReadInt(), -123456);
+    EXPECT_EQ(r->ReadFloat(), 1.5f);
+    EXPECT_EQ(r->ReadString(3), "xyz");
+    EXPECT_FALSE(r->Eof());
+    EXPECT_EQ(r->ReadLine(), "line");
+    EXPECT_TRUE(r->Eof());
+    EXPECT_THROW(r->ReadByte(), KestrelError);
+
+    // Opening for writing empties an existing file.
+    ASSERT_TRUE(stream_open_write(file));
+    EXPECT_TRUE(TempDir::Read(file).empty());
+}
+
+TEST_F(Stream, SeeksAndReadsAcrossTheBuffer) {
+    Bytes bytes;
+    for (int i = 0; i < 50000; ++i)
+        for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<std::uint8_t>(i >> (8 * k)));
+    StreamPtr r = stream_open_read(dir.Write("ints.bin", bytes));
+    ASSERT_TRUE(r);
+    for (int i = 0; i < 50000; ++i) ASSERT_EQ(r->ReadInt(), i);
+    for (int i : {49999, 3, 16383, 16384, 0, 30000}) {
+        EXPECT_EQ(r->Seek(4 * i), 4 * i);
+        EXPECT_EQ(r->ReadInt(), i);
+        EXPECT_EQ(r->Pos(), 4 * i + 4);
+    }
+    r->Seek(1);
+    EXPECT_EQ(r->ReadString(100000).size(), 100000u);
+
+    StreamPtr wide = stream_open_read(dir.Write("wide.bin", {1, 0, 0, 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}));
+    EXPECT_EQ(wide->ReadLong(), static_cast<std::int64_t>(0x8000000000000001ull));
+    EXPECT_EQ(wide->ReadDouble(), 1.0);
+}
+
+TEST_F(Stream, ReadLineEndings) {
+    const std::string text = "a\r\nbc\n\nlast";
+    StreamPtr r = stream_open_read(dir.Write("lines.txt", Bytes(text.begin(), text.end())));
+    for (const char* want : {"a", "bc", "", "last"}) EXPECT_EQ(r->ReadLine(), want);
+    EXPECT_THROW(r->ReadLine(), KestrelError);
+}
+
+TEST_F(Stream, ReadsPastTheEndRaise) {
+    const std::string file = dir.Write("three.bin", {1, 2, 3});
+    struct Case { const char* what; std::int64_t at; std::function<void(TStream&)> read; };
+    const Case cases[] = {
+        {"int", 0, [](TStream& s) { s.ReadInt(); }},
+        {"short at 2", 2, [](TStream& s) { s.ReadShort(); }},
+        {"byte at end", 3, [](TStream& s) { s.ReadByte(); }},
+        {"byte beyond", 10, [](TStream& s) { s.ReadByte(); }},
+        {"string", 0, [](TStream& s) { s.ReadString(4); }},
+        {"long", 0, [](TStream& s) { s.ReadLong(); }},
+    };
+    for (const Case& c : cases) {
+        StreamPtr r = stream_open_read(file);
+        r->Seek(c.at);
+        EXPECT_THROW(c.read(*r), KestrelError) << c.what;
+        EXPECT_EQ(r->Pos(), c.at) << c.what;
+    }
+}
+
+TEST_F(Stream, OpenFailuresAndWrongDirection) {
+    EXPECT_FALSE(stream_open_read(dir.File("missing")));
+    EXPECT_FALSE(stream_open_read("littleendian::" + dir.File("missing")));
+    EXPECT_FALSE(stream_open_read(dir.path()));
+    EXPECT_FALSE(stream_open_write(dir.File("no/such/file")));
+
+    StreamPtr w = stream_open_write(dir.File("w.bin"));
+    EXPECT_THROW(w->ReadByte(), KestrelError);
+    StreamPtr r = stream_open_read(dir.File("w.bin"));
+    EXPECT_THROW(r->WriteByte(1), KestrelError);
+    r->Close();
+    EXPECT_THROW(r->ReadByte(), KestrelError);
+
+    struct stat st {};
+    if (stat("/dev/full", &st) == 0) {  // a device that refuses every byte
+        StreamPtr full = stream_open_write("/dev/full");
+        ASSERT_TRUE(full);
+        full->WriteLine("lost");
+        EXPECT_FALSE(full->Close());
+    }
+}
+
+}  // namespace
