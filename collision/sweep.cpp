@@ -1,0 +1,277 @@
+#include "collision/sweep.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "collision/sweep_state.h"
+#include "collision/temp_pool.h"
+
+namespace {
+
+// Box corners: bit 0 selects max.x, bit 1 max.y, bit 2 max.z. Each face runs around so that
+// (c1 - c0) x (c2 - c0) points out of the box; faces are tested in this order.
+constexpr int kBoxFaces[6][4] = {
+    {2, 3, 1, 0},  // z = min.z
+    {3, 7, 5, 1},  // x = max.x
+    {7, 6, 4, 5},  // z = max.z
+    {6, 2, 0, 4},  // x = min.x
+    {6, 7, 3, 2},  // y = max.y
+    {0, 1, 5, 4},  // y = min.y
+};
+
+// Smaller root of A t^2 + B t + C = 0, or NaN when there is none (disc < 0).
+inline float smaller_root(float a, float b, float c) {
+    const float disc = b * b - 4.0f * a * c;
+    if (disc < 0.0f) return std::nanf("");
+    return (-b - std::sqrt(disc)) / (2.0f * a);
+}
+
+// One query of colmesh_sweep. Besides the swept sphere's bounds in the mesh frame (`query`), the
+// walk clips the line, carried into the mesh frame, against every box grown by the sphere's
+// extent in that frame: subtrees the sphere cannot reach within [0, hit.time] are skipped, so a
+// long ray costs what the boxes along it cost.
+struct MeshWalk {
+    const ColMesh* mesh;
+    const Line3* line;
+    float r;
+    const Xform3* place;
+    SweepHit* hit;
+    Box3 query;
+    Vec3 seg_o, seg_d, seg_inv;  // line in the mesh frame, and 1 / seg_d
+    Vec3 grow;                   // sphere extent in the mesh frame plus a rounding margin
+};
+
+inline bool slab(float o, float d, float inv, float lo, float hi, float& t0, float& t1) {
+    if (d == 0.0f) return o >= lo && o <= hi;
+    float a = (lo - o) * inv, b = (hi - o) * inv;
+    if (a > b) std::swap(a, b);
+    if (a > t0) t0 = a;
+    if (b < t1) t1 = b;
+    return t0 <= t1;
+}
+
+bool reachable(const MeshWalk& w, const Box3& b) {
+    if (!box3_overlaps(b, w.query)) return false;
+    float t0 = 0.0f, t1 = std::clamp(w.hit->time, 0.0f, 1.0f);
+    return slab(w.seg_o.x, w.seg_d.x, w.seg_inv.x, b.min.x - w.grow.x, b.max.x + w.grow.x, t0, t1) &&
+           slab(w.seg_o.y, w.seg_d.y, w.seg_inv.y, b.min.y - w.grow.y, b.max.y + w.grow.y, t0, t1) &&
+           slab(w.seg_o.z, w.seg_d.z, w.seg_inv.z, b.min.z - w.grow.z, b.max.z + w.grow.z, t0, t1);
+}
+
+// Left subtree before right; both are always walked.
+bool walk(const MeshWalk& w, const ColMeshNode* node) {
+    if (!reachable(w, node->box)) return false;
+    if (node->tris.empty()) {
+        const bool left = node->left && walk(w, node->left);
+        const bool right = node->right && walk(w, node->right);
+        return left || right;
+    }
+    bool result = false;
+    const ColMesh& m = *w.mesh;
+    for (uint32_t index : node->tris) {
+        const ColMeshTriangle& tri = m.tris[index];
+        const Vec3 v0 = m.verts[tri.vert0], v1 = m.verts[tri.vert1], v2 = m.verts[tri.vert2];
+        Box3 tb = box3_empty();
+        box3_add(tb, v0);
+        box3_add(tb, v1);
+        box3_add(tb, v2);
+        if (!reachable(w, tb)) continue;
+        const Xform3& p = *w.place;
+        if (sweep_sphere_triangle(w.hit, w.line, w.r, xform3_apply(p, v0), xform3_apply(p, v1),
+                                  xform3_apply(p, v2))) {
+            w.hit->surface = tri.surface;
+            w.hit->triangle = tri.index;
+            result = true;
+        }
+    }
+    return result;
+}
+
+bool line_finite(const Line3& line, float r) {
+    return vec3_finite(line.origin) && vec3_finite(line.direction) && std::isfinite(r);
+}
+
+}  // namespace
+
+SweepHit* sweephit_new() { return new SweepHit; }
+
+void sweephit_free(SweepHit* hit) { delete hit; }
+
+bool sweephit_update(SweepHit* hit, const Line3* line, float t, Vec3 n) {
+    const float nd = vec3_dot(n, line->direction);
+    if (!std::isfinite(t) || !vec3_finite(n)) return false;
+    if (!(t <= hit->time)) return false;
+    if (!(nd < 0.0f)) return false;
+    if (!(-t * nd >= -0.001f)) return false;
+    hit->normal = n;
+    hit->time = t;
+    return true;
+}
+
+bool sweep_sphere_sphere(SweepHit* hit, const Line3* line, float r, Vec3 centre, float target_radius) {
+    const Vec3 d = line->direction;
+    const float a = vec3_dot(d, d);
+    if (a == 0.0f) return false;
+    const Vec3 w = line->origin - centre;
+    const float rr = r + target_radius;
+    const float t = smaller_root(a, 2.0f * vec3_dot(d, w), vec3_dot(w, w) - rr * rr);
+    if (!(t <= hit->time)) return false;  // also no root
+    return sweephit_update(hit, line, t, vec3_normalize(w + d * t));
+}
+
+bool sweep_sphere_triangle(SweepHit* hit, const Line3* line, float r, Vec3 p0, Vec3 p1, Vec3 p2) {
+    const Vec3 o = line->origin, d = line->direction;
+    const Vec3 n = vec3_normalize(vec3_cross(p1 - p0, p2 - p0));
+    const float nd = vec3_dot(n, d);
+    if (!(nd < 0.0f)) return false;  // met only from the front; zero area gives NaN
+    const float t = (r - vec3_dot(n, o - p0)) / nd;
+    if (t > hit->time) return false;
+    const Vec3 c = o + d * t;
+    const Vec3 m0 = vec3_normalize(vec3_cross(n, p1 - p0));
+    const Vec3 m1 = vec3_normalize(vec3_cross(n, p2 - p1));
+    const Vec3 m2 = vec3_normalize(vec3_cross(n, p0 - p2));
+    if (vec3_dot(m0, c - p0) >= 0.0f && vec3_dot(m1, c - p1) >= 0.0f && vec3_dot(m2, c - p2) >= 0.0f)
+        return sweephit_update(hit, line, t, n);
+    if (!(r > 0.0f)) return false;
+    const bool e0 = sweep_sphere_edge(hit, p0, p1, n, m0, line, r);
+    const bool e1 = sweep_sphere_edge(hit, p1, p2, n, m1, line, r);
+    const bool e2 = sweep_sphere_edge(hit, p2, p0, n, m2, line, r);
+    return e0 || e1 || e2;
+}
+
+bool sweep_sphere_edge(SweepHit* hit, Vec3 a, Vec3 b, Vec3 n, Vec3 m, const Line3* line, float r) {
+    const Vec3 o = line->origin, d = line->direction;
+    const Vec3 ab = b - a;
+    const float len = vec3_length(ab);
+    const Vec3 u = ab * (1.0f / len);
+    const Vec3 w = o - a;
+    // Across the edge, in the (m, n) plane.
+    const float h0 = vec3_dot(n, w), h1 = vec3_dot(n, d);
+    const float g0 = vec3_dot(m, w), g1 = vec3_dot(m, d);
+    const float A = h1 * h1 + g1 * g1;
+    if (A == 0.0f) return false;  // motion along the edge, or none
+    float t = smaller_root(A, 2.0f * (g0 * g1 + h0 * h1), h0 * h0 + g0 * g0 - r * r);
+    if (!(t <= hit->time)) return false;
+    const float uw = vec3_dot(u, w), ud = vec3_dot(u, d);
+    const float s = uw + t * ud;
+    if (s > len) return false;  // the far corner belongs to the next edge
+    Vec3 normal;
+    if (s >= 0.0f) {
+        normal = n * (h0 + t * h1) + m * (g0 + t * g1);
+    } else {
+        // The sphere meets the corner a.
+        const float A2 = A + ud * ud;
+        if (A2 == 0.0f) return false;
+        t = smaller_root(A2, 2.0f * (uw * ud + g0 * g1 + h0 * h1), h0 * h0 + g0 * g0 + uw * uw - r * r);
+        if (!(t <= hit->time)) return false;
+        normal = n * (h0 + t * h1) + m * (g0 + t * g1) + u * (uw + t * ud);
+    }
+    return sweephit_update(hit, line, t, vec3_normalize(normal));
+}
+
+bool sweep_sphere_box(SweepHit* hit, const Line3* line, float r, const Box3* box) {
+    const Vec3 o = line->origin, d = line->direction;
+    Vec3 corner[8];
+    for (int c = 0; c < 8; ++c)
+        corner[c] = {(c & 1) ? box->max.x : box->min.x, (c & 2) ? box->max.y : box->min.y,
+                     (c & 4) ? box->max.z : box->min.z};
+    bool result = false;
+    for (const auto& face : kBoxFaces) {
+        const Vec3 c[4] = {corner[face[0]], corner[face[1]], corner[face[2]], corner[face[3]]};
+        const Vec3 n = vec3_normalize(vec3_cross(c[1] - c[0], c[2] - c[0]));
+        const float nd = vec3_dot(n, d);
+        if (!(nd < 0.0f)) continue;
+        const float t = (r - vec3_dot(n, o - c[0])) / nd;
+        // The box is not touched before its latest front plane: nothing here beats the record.
+        // What earlier faces recorded stands.
+        if (t > hit->time) return result;
+        const Vec3 at = o + d * t;
+        Vec3 m[4];
+        bool inside = true;
+        for (int e = 0; e < 4; ++e) {
+            m[e] = vec3_normalize(vec3_cross(n, c[(e + 1) & 3] - c[e]));
+            inside = inside && vec3_dot(m[e], at - c[e]) >= 0.0f;
+        }
+        if (inside) {
+            result = sweephit_update(hit, line, t, n) || result;
+            continue;
+        }
+        if (r > 0.0f)
+            for (int e = 0; e < 4; ++e) result = sweep_sphere_edge(hit, c[e], c[(e + 1) & 3], n, m[e], line, r) || result;
+    }
+    return result;
+}
+
+bool colmesh_sweep(const ColMesh* mesh, const Line3* line, float r, const Xform3* place, SweepHit* hit) {
+    assert(mesh && line && place && hit && "colmesh_sweep: null argument");
+    if (!mesh->root) return false;
+    if (!line_finite(*line, r) || !xform3_finite(*place)) return false;
+    const Mat3& pm = place->mat;
+    const float det = mat3_det(pm);
+    if (det == 0.0f) return false;  // singular placement: nothing can be mapped back
+
+    // Inverse by cofactors: the adjugate over the determinant.
+    const Vec3 c0 = vec3_cross(pm.j, pm.k), c1 = vec3_cross(pm.k, pm.i), c2 = vec3_cross(pm.i, pm.j);
+    const float f = 1.0f / det;
+    Mat3* inv = geometry_temp_mat3();
+    *inv = {{c0.x * f, c1.x * f, c2.x * f}, {c0.y * f, c1.y * f, c2.y * f}, {c0.z * f, c1.z * f, c2.z * f}};
+    Xform3* to_mesh = geometry_temp_xform3();
+    *to_mesh = {*inv, mat3_apply(*inv, -place->pos)};
+    if (!xform3_finite(*to_mesh)) return false;
+
+    MeshWalk w{mesh, line, r, place, hit, box3_empty(), {}, {}, {}, {}};
+    const Vec3 o = line->origin, e = line->origin + line->direction;
+    const Vec3 lo{std::min(o.x, e.x) - r, std::min(o.y, e.y) - r, std::min(o.z, e.z) - r};
+    const Vec3 hi{std::max(o.x, e.x) + r, std::max(o.y, e.y) + r, std::max(o.z, e.z) + r};
+    for (int c = 0; c < 8; ++c)
+        box3_add(w.query, xform3_apply(*to_mesh, {(c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y,
+                                                  (c & 4) ? hi.z : lo.z}));
+
+    w.seg_o = xform3_apply(*to_mesh, o);
+    w.seg_d = xform3_apply(*to_mesh, e) - w.seg_o;
+    w.seg_inv = {1.0f / w.seg_d.x, 1.0f / w.seg_d.y, 1.0f / w.seg_d.z};
+    // A world offset of length |r| moves mesh-frame axis a by at most |r| * |column a of inv|.
+    // The margin covers rounding between the mesh-frame clipping and the world-space tests.
+    const Mat3& iv = *inv;
+    const float ar = std::fabs(r);
+    const Box3& rb = mesh->root->box;
+    const auto margin = [](float a, float b, float c, float d) {
+        return 4e-5f * (std::fabs(a) + std::fabs(b) + std::fabs(c) + std::fabs(d));
+    };
+    w.grow = {ar * vec3_length({iv.i.x, iv.j.x, iv.k.x}) + margin(w.seg_o.x, w.seg_d.x, rb.min.x, rb.max.x),
+              ar * vec3_length({iv.i.y, iv.j.y, iv.k.y}) + margin(w.seg_o.y, w.seg_d.y, rb.min.y, rb.max.y),
+              ar * vec3_length({iv.i.z, iv.j.z, iv.k.z}) + margin(w.seg_o.z, w.seg_d.z, rb.min.z, rb.max.z)};
+    return walk(w, mesh->root);
+}
+
+bool sweep_by_method(const Line3* line, float r, const Xform3* place, const ColMesh* mesh, int method,
+                     SweepHit* hit, const SweepState* state) {
+    assert(line && place && hit && state && "sweep_by_method: null argument");
+    if (!line_finite(*line, r) || !xform3_finite(*place)) return false;
+    switch (method) {
+        case 1:
+            return sweep_sphere_sphere(hit, line, r, place->pos, state->target_radius);
+        case 2:
+            assert(mesh && "sweep_by_method: polygon method needs a collision mesh");
+            return colmesh_sweep(mesh, line, r, place, hit);
+        case 3: {
+            if (mat3_det(place->mat) == 0.0f) return false;
+            // The target's frame without its scale; its inverse rotation is the transpose.
+            const Vec3 i = vec3_normalize(place->mat.i), j = vec3_normalize(place->mat.j),
+                       k = vec3_normalize(place->mat.k);
+            Mat3* rot = geometry_temp_mat3();
+            *rot = {{i.x, j.x, k.x}, {i.y, j.y, k.y}, {i.z, j.z, k.z}};
+            Xform3* to_box = geometry_temp_xform3();
+            *to_box = {*rot, mat3_apply(*rot, -place->pos)};
+            const Vec3 o = xform3_apply(*to_box, line->origin);
+            const Line3 local{o, xform3_apply(*to_box, line->origin + line->direction) - o};
+            if (!sweep_sphere_box(hit, &local, r, &state->target_box)) return false;
+            const Vec3 n = hit->normal;
+            hit->normal = i * n.x + j * n.y + k * n.z;
+            return true;
+        }
+        default:
+            return false;
+    }
+}
