@@ -1,5 +1,8 @@
 #include "engine/Global.h"
 
+#include "engine/JitterTables.h"
+#include "engine/Matrix.h"
+
 int TGlobal::width = 0;
 int TGlobal::height = 0;
 int TGlobal::depth = 0;
@@ -25,3 +28,41 @@ TList<TTextureFilter> TGlobal::texture_filters;
 TList<TEntity> TGlobal::pickable_entities;
 TList<TCollisionPair> TGlobal::collision_pairs;
 std::array<std::shared_ptr<TList<TEntity>>, 100> TGlobal::collision_type_lists;
+
+
+int EngineModuleInit() {
+    static bool done = false;
+    if (done) return 0;  // runs once per process
+    done = true;
+    // The lists and arrays are static and start empty; only the scratch matrix is made here.
+    TGlobal::batch_matrix = std::make_shared<TMatrix>();
+    return 0;
+}
+
+int TGlobal::AntiAlias(int samples) {
+    aa_enabled = 1;
+    if (samples == 0) {
+        aa_enabled = 0;
+        return 0;
+    }
+    int passes = 0;
+    const float(*table)[2] = jitter_table(samples, passes);
+    if (!table) {  // unsupported count: off, no passes
+        aa_enabled = 0;
+        aa_passes = 0;
+        return 0;
+    }
+    aa_passes = passes;
+    for (int i = 0; i < passes; ++i) {
+        aa_jitter[i][0] = table[i][0];
+        aa_jitter[i][1] = table[i][1];
+    }
+    return 0;
+}
+
+int TGlobal::AmbientLight(float red, float green, float blue) {
+    ambient_red = red / 255.0f;
+    ambient_green = green / 255.0f;
+    ambient_blue = blue / 255.0f;
+    return 0;
+}

@@ -42,6 +42,32 @@ public:
     static TList<TCollisionPair> collision_pairs;
     // Slot t lists the entities of collision type t (1..99); null until first use.
     static std::array<std::shared_ptr<TList<TEntity>>, 100> collision_type_lists;
+
+    // Opens the window with its GL context and runs GraphicsInit. flags -1 means back, depth
+    // and accumulation buffers (42). mode 0/1 keeps depth (0 becomes 16, full screen); other
+    // modes force depth 0 (a window). When the window cannot open, says so on standard error
+    // and makes no GL call (graphics_has_context() tells). Returns 0.
+    static int Graphics3D(int width, int height, int depth, int mode, int rate, int flags);
+    // Accumulation antialiasing: 0 turns it off (pass count kept); 1/2, 3, 4, 5, 6, 8, 9, 12,
+    // 16 choose that many passes (1 reads as 2) and copy the jitter rows into aa_jitter (rows
+    // beyond keep older values); any other count turns it off with 0 passes. Needs no GL.
+    static int AntiAlias(int samples);
+    // Front faces as lines (non-zero) or filled (0); back-face mode untouched. Needs GL.
+    static int Wireframe(int enable);
+    // Stores the colour (API 0..255) divided by 255, unclamped. Needs no GL.
+    static int AmbientLight(float red, float green, float blue);
+    // The engine's GL defaults after the window opens: texture filter ("", 9), GLEW, the
+    // hardware probe, vbo_enabled, saving the 2D layer's state, EnableStates, lighting model,
+    // depth and alpha functions. Called by Graphics3D only. Returns 0.
+    static int GraphicsInit();
+    // Enables lighting, depth test, fog, culling, scissor test, normalize and the vertex,
+    // colour and normal client arrays. Returns 0.
+    static int EnableStates();
+    // Pushes every attribute group, every client attribute and the modelview, projection,
+    // texture and (where the driver has the colour matrix) colour matrices; the matrix mode
+    // is left at the last one pushed. RestoreStateStacks pops the same, one for one.
+    static void SaveStateStacks();
+    static void RestoreStateStacks();
 };
 
 // Engine module start-up: runs once (a second call returns at once); returns 0.

@@ -1,0 +1,749 @@
+#include "engine/Entity.h"
+
+#include <cmath>
+
+#include "engine/Brush.h"
+#include "engine/Global.h"
+#include "engine/Matrix.h"
+#include "engine/Mesh.h"
+#include "engine/Surface.h"
+#include "engine/Texture.h"
+#include "platform/degmath.h"
+
+float TEntity::tformed_x = 0.0f;
+float TEntity::tformed_y = 0.0f;
+float TEntity::tformed_z = 0.0f;
+
+namespace {
+
+constexpr int kCollisionTypes = 100;  // slots of TGlobal::collision_type_lists
+
+float atan2f_deg(float y, float x) { return static_cast<float>(atan2_deg(y, x)); }
+
+// Angles read back from a matrix treat values within +-0.0001 as 0.
+float snap(float v) { return (v >= -0.0001f && v <= 0.0001f) ? 0.0f : v; }
+
+bool valid_type(int type) { return type >= 0 && type < kCollisionTypes; }
+
+// The list of collision type `type` (0..99), made on first use.
+TList<TEntity>& type_list(int type) {
+    auto& slot = TGlobal::collision_type_lists[static_cast<std::size_t>(type)];
+    if (!slot) slot = std::make_shared<TList<TEntity>>();
+    return *slot;
+}
+
+void leave_type_list(const TEntity* e, int type) {
+    if (!valid_type(type)) return;
+    auto& slot = TGlobal::collision_type_lists[static_cast<std::size_t>(type)];
+    if (slot) slot->RemoveAll(e);
+}
+
+// Scratch matrices of TFormPoint and TFormVector, made on first use.
+TMatrix& tform_point_mat() {
+    static TMatrix m;
+    return m;
+}
+TMatrix& tform_vector_mat() {
+    static TMatrix m;
+    return m;
+}
+
+// M := the world-to-entity transform of `dest`, built from the local values of dest and
+// each ancestor (not from its matrix). Translations only when `points`.
+void load_inverse_chain(TMatrix& m, const TEntity* dest, bool points) {
+    m.LoadIdentity();
+    for (const TEntity* e = dest; e; e = e->parent.lock().get()) {
+        m.Scale(1.0f / e->sx, 1.0f / e->sy, 1.0f / e->sz);
+        m.RotateRoll(-e->rz);
+        m.RotatePitch(-e->rx);
+        m.RotateYaw(-e->ry);
+        if (points) m.Translate(-e->px, -e->py, -e->pz);
+    }
+}
+
+// A mesh's surface brushes follow the entity's blend.
+void set_surface_blends(TEntity& e, int blend) {
+    auto* m = dynamic_cast<TMesh*>(&e);
+    if (!m || !m->surf_list) return;
+    for (const auto& s : *m->surf_list) {
+        if (s->brush) s->brush->blend = blend;
+    }
+}
+
+// Centre of a mesh's bounding box (entity space, API handedness); false for other entities.
+bool mesh_bounds_centre(const TEntity& e, float& x, float& y, float& z) {
+    auto* m = dynamic_cast<const TMesh*>(&e);
+    if (!m) return false;
+    x = m->min_x + (m->max_x - m->min_x) / 2.0f;
+    y = m->min_y + (m->max_y - m->min_y) / 2.0f;
+    z = m->min_z + (m->max_z - m->min_z) / 2.0f;
+    return true;
+}
+
+// Cameras are kept in draw-order sequence in world_cameras; the camera class moves one after
+// an order change. No camera class exists yet, so nothing is listed there to move.
+void reinsert_camera(TEntity&) {}
+
+}  // namespace
+
+TEntity::TEntity() : mat(std::make_shared<TMatrix>()), brush(std::make_shared<TBrush>()) {}
+
+TEntity::~TEntity() = default;
+
+int TEntity::FreeEntity() {
+    // Freeing drops the list references; keep this entity alive until the walk is done.
+    std::shared_ptr<TEntity> self = shared_from_this();
+
+    TGlobal::world_entities.RemoveAll(this);
+    if (collision_type != 0) leave_type_list(this, collision_type);
+    if (pick_mode != 0) TGlobal::pickable_entities.RemoveAll(this);
+
+    if (auto p = parent.lock()) p->child_list.RemoveAll(this);
+
+    parent.reset();
+    mat.reset();
+    brush.reset();
+    link.reset();
+    // Records may name entities whose records name this one: drop them to break the cycle.
+    collision.clear();
+    no_collisions = 0;
+
+    // Each child removes itself from child_list as it goes.
+    for (const auto& child : child_list.ToVector()) child->FreeEntity();
+    return 0;
+}
+
+void TEntity::RebuildMat() {
+    if (auto p = parent.lock()) {
+        mat->Overwrite(*p->mat);
+        UpdateMat(0);
+    } else {
+        UpdateMat(1);
+    }
+}
+
+int TEntity::PositionEntity(float x, float y, float z, int global) {
+    px = x;
+    py = y;
+    pz = -z;
+    auto p = parent.lock();
+    if (global == 1 && p) {
+        px = x - p->EntityX(1);
+        py = y - p->EntityY(1);
+        pz = -z + p->EntityZ(1);
+        // Turn the world offset into the parent's unscaled, unrotated frame.
+        TMatrix m;
+        m.LoadIdentity();
+        m.Scale(1.0f / p->EntityScaleX(1), 1.0f / p->EntityScaleY(1), 1.0f / p->EntityScaleZ(1));
+        m.RotateRoll(-p->EntityRoll(1));
+        m.RotatePitch(p->EntityPitch(1));
+        m.RotateYaw(-p->EntityYaw(1));
+        m.Translate(px, py, pz);
+        px = m.grid[3][0];
+        py = m.grid[3][1];
+        pz = m.grid[3][2];
+    }
+    RebuildMat();
+    if (!child_list.IsEmpty()) UpdateChildren(shared_from_this());
+    return 0;
+}
+
+int TEntity::MoveEntity(float x, float y, float z) {
+    TMatrix m;
+    m.LoadIdentity();
+    m.RotateYaw(ry);
+    m.RotatePitch(rx);
+    m.RotateRoll(rz);
+    m.Translate(x, y, -z);
+    px += m.grid[3][0];
+    py += m.grid[3][1];
+    pz += m.grid[3][2];
+    RebuildMat();
+    UpdateChildren(shared_from_this());
+    return 0;
+}
+
+int TEntity::TranslateEntity(float x, float y, float z, int global) {
+    float ox = x, oy = y, oz = -z;
+    auto p = parent.lock();
+    if (global == 1 && p) {
+        // Undo the parent's rotation (not its scale).
+        TMatrix m;
+        m.LoadIdentity();
+        m.RotateRoll(-p->EntityRoll(1));
+        m.RotatePitch(p->EntityPitch(1));
+        m.RotateYaw(-p->EntityYaw(1));
+        m.Translate(ox, oy, oz);
+        ox = m.grid[3][0];
+        oy = m.grid[3][1];
+        oz = m.grid[3][2];
+    }
+    px += ox;
+    py += oy;
+    pz += oz;
+    RebuildMat();
+    if (!child_list.IsEmpty()) UpdateChildren(shared_from_this());
+    return 0;
+}
+
+int TEntity::ScaleEntity(float x, float y, float z, int global) {
+    sx = x;
+    sy = y;
+    sz = z;
+    if (global == 1) {
+        for (auto a = parent.lock(); a; a = a->parent.lock()) {
+            sx /= a->sx;
+            sy /= a->sy;
+            sz /= a->sz;
+        }
+    }
+    RebuildMat();
+    if (!child_list.IsEmpty()) UpdateChildren(shared_from_this());
+    return 0;
+}
+
+int TEntity::RotateEntity(float pitch, float yaw, float roll, int global) {
+    rx = -pitch;
+    ry = yaw;
+    rz = roll;
+    auto p = parent.lock();
+    if (global == 1 && p) {
+        rx += p->EntityPitch(1);
+        ry -= p->EntityYaw(1);
+        rz -= p->EntityRoll(1);
+    }
+    RebuildMat();
+    if (!child_list.IsEmpty()) UpdateChildren(shared_from_this());
+    return 0;
+}
+
+int TEntity::TurnEntity(float pitch, float yaw, float roll, int /*global*/) {
+    rx -= pitch;
+    ry += yaw;
+    rz += roll;
+    RebuildMat();
+    if (!child_list.IsEmpty()) UpdateChildren(shared_from_this());
+    return 0;
+}
+
+int TEntity::PointEntity(const std::shared_ptr<TEntity>& target, float roll) {
+    assert(target && "PointEntity: null target");
+    const float dx = EntityX(1) - target->EntityX(1);
+    const float dy = EntityY(1) - target->EntityY(1);
+    const float dz = EntityZ(1) - target->EntityZ(1);
+    const float pitch = atan2f_deg(dy, std::sqrt(dx * dx + dz * dz));
+    const float yaw = atan2f_deg(dx, -dz);
+    return RotateEntity(pitch, yaw, roll, 1);
+}
+
+int TEntity::EntityColor(float red, float green, float blue) {
+    brush->red = red / 255.0f;
+    brush->green = green / 255.0f;
+    brush->blue = blue / 255.0f;
+    return 0;
+}
+
+int TEntity::EntityAlpha(float alpha) {
+    brush->alpha = alpha;
+    return 0;
+}
+
+int TEntity::EntityShininess(float shine) {
+    brush->shine = shine;
+    return 0;
+}
+
+int TEntity::EntityTexture(const std::shared_ptr<TTexture>& texture, int frame, int index) {
+    if (!texture || index < 0 || index > 7) return 0;  // nothing to put, or no such slot
+    brush->tex[static_cast<std::size_t>(index)] = texture;
+    if (index + 1 > brush->no_texs) brush->no_texs = index + 1;
+    if (frame < 0) frame = 0;
+    if (frame > texture->no_frames - 1) frame = texture->no_frames - 1;
+    brush->tex_frame = frame;
+    return 0;
+}
+
+int TEntity::EntityBlend(int blend) {
+    brush->blend = blend;
+    set_surface_blends(*this, blend);
+    return 0;
+}
+
+int TEntity::EntityFX(int fx) {
+    brush->fx = fx;
+    return 0;
+}
+
+int TEntity::EntityAutoFade(float near_dist, float far_dist) {
+    auto_fade = 1;
+    fade_near = near_dist;
+    fade_far = far_dist;
+    return 0;
+}
+
+int TEntity::PaintEntity(const std::shared_ptr<TBrush>& b) {
+    assert(b && "PaintEntity: null brush");
+    brush->no_texs = b->no_texs;
+    brush->name = b->name;
+    brush->red = b->red;
+    brush->green = b->green;
+    brush->blue = b->blue;
+    brush->alpha = b->alpha;
+    brush->shine = b->shine;
+    brush->blend = b->blend;
+    brush->fx = b->fx;
+    brush->tex = b->tex;
+    return 0;
+}
+
+int TEntity::EntityOrder(int new_order) {
+    order = new_order;
+    reinsert_camera(*this);
+    return 0;
+}
+
+int TEntity::ShowEntity() {
+    hide = 0;
+    return 0;
+}
+
+int TEntity::HideEntity() {
+    hide = 1;
+    return 0;
+}
+
+int TEntity::Hidden() const {
+    if (hide == 1) return 1;
+    for (auto a = parent.lock(); a; a = a->parent.lock()) {
+        if (a->hide == 1) return 1;
+    }
+    return 0;
+}
+
+int TEntity::NameEntity(const std::string& new_name) {
+    name = new_name;
+    return 0;
+}
+
+int TEntity::EntityParent(const std::shared_ptr<TEntity>& new_parent, int global) {
+    // A parent inside this entity's own subtree would close a loop.
+    for (const TEntity* a = new_parent.get(); a; a = a->parent.lock().get()) {
+        if (a == this) return 0;
+    }
+    std::shared_ptr<TEntity> self = shared_from_this();
+
+    const float x = EntityX(1), y = EntityY(1), z = EntityZ(1);
+    const float pitch = EntityPitch(1), yaw = EntityYaw(1), roll = EntityRoll(1);
+    const float scx = EntityScaleX(1), scy = EntityScaleY(1), scz = EntityScaleZ(1);
+
+    if (auto p = parent.lock()) {
+        p->child_list.RemoveAll(this);
+        parent.reset();
+    }
+
+    px = x;
+    py = y;
+    pz = -z;
+    rx = -pitch;
+    ry = yaw;
+    rz = roll;
+    sx = scx;
+    sy = scy;
+    sz = scz;
+
+    if (!new_parent) {
+        UpdateMat(1);
+    } else {
+        AddParent(new_parent);
+        if (global == 1) {
+            PositionEntity(x, y, z, 1);
+            RotateEntity(pitch, yaw, roll, 1);
+            ScaleEntity(sx, sy, sz, 1);
+        } else {
+            UpdateMat(0);
+        }
+    }
+    if (!child_list.IsEmpty()) UpdateChildren(self);
+    return 0;
+}
+
+std::shared_ptr<TEntity> TEntity::GetParent() const { return parent.lock(); }
+
+float TEntity::EntityX(int global) const { return global != 0 ? mat->grid[3][0] : px; }
+float TEntity::EntityY(int global) const { return global != 0 ? mat->grid[3][1] : py; }
+float TEntity::EntityZ(int global) const { return global != 0 ? -mat->grid[3][2] : -pz; }
+
+float TEntity::EntityPitch(int global) const {
+    if (global == 0) return -rx;
+    const auto& m = mat->grid;
+    return snap(atan2f_deg(m[2][1], std::sqrt(m[2][0] * m[2][0] + m[2][2] * m[2][2])));
+}
+
+float TEntity::EntityYaw(int global) const {
+    if (global == 0) return ry;
+    return atan2f_deg(snap(mat->grid[2][0]), snap(mat->grid[2][2]));
+}
+
+float TEntity::EntityRoll(int global) const {
+    if (global == 0) return rz;
+    return atan2f_deg(snap(mat->grid[0][1]), snap(mat->grid[1][1]));
+}
+
+std::string TEntity::EntityClass() const { return class_name; }
+std::string TEntity::EntityName() const { return name; }
+
+int TEntity::CountChildren() const { return static_cast<int>(child_list.Count()); }
+
+std::shared_ptr<TEntity> TEntity::GetChild(int n) const {
+    if (n < 1) return nullptr;
+    return child_list.ValueAt(static_cast<std::size_t>(n - 1));
+}
+
+std::shared_ptr<TEntity> TEntity::FindChild(const std::string& wanted) const {
+    for (const auto& child : child_list) {
+        if (child->EntityName() == wanted) return child;
+        if (auto found = child->FindChild(wanted)) return found;
+    }
+    return nullptr;
+}
+
+float TEntity::EntityDistance(const std::shared_ptr<TEntity>& other) const {
+    return std::sqrt(EntityDistanceSquared(other));
+}
+
+float TEntity::DeltaYaw(const std::shared_ptr<TEntity>& other) const {
+    assert(other && "DeltaYaw: null entity");
+    const float dx = other->EntityX(1) - EntityX(1);
+    const float dz = other->EntityZ(1) - EntityZ(1);
+    return -atan2f_deg(dx, dz);
+}
+
+float TEntity::DeltaPitch(const std::shared_ptr<TEntity>& other) const {
+    assert(other && "DeltaPitch: null entity");
+    const float dx = other->EntityX(1) - EntityX(1);
+    const float dy = other->EntityY(1) - EntityY(1);
+    const float dz = other->EntityZ(1) - EntityZ(1);
+    return -atan2f_deg(dy, std::sqrt(dx * dx + dz * dz));
+}
+
+int TEntity::TFormPoint(float x, float y, float z, const std::shared_ptr<TEntity>& source,
+                        const std::shared_ptr<TEntity>& dest) {
+    TMatrix& m = tform_point_mat();
+    if (source) {
+        m.Overwrite(*source->mat);
+        m.Translate(x, y, -z);
+        x = m.grid[3][0];
+        y = m.grid[3][1];
+        z = -m.grid[3][2];
+    }
+    if (dest) {
+        load_inverse_chain(m, dest.get(), true);
+        m.Translate(x, y, -z);
+        x = m.grid[3][0];
+        y = m.grid[3][1];
+        z = -m.grid[3][2];
+    }
+    tformed_x = x;
+    tformed_y = y;
+    tformed_z = z;
+    return 0;
+}
+
+int TEntity::TFormVector(float x, float y, float z, const std::shared_ptr<TEntity>& source,
+                         const std::shared_ptr<TEntity>& dest) {
+    TMatrix& m = tform_vector_mat();
+    if (source) {
+        m.Overwrite(*source->mat);
+        for (int i = 0; i < 3; ++i) {
+            m.grid[3][i] = 0.0f;
+            m.grid[i][3] = 0.0f;
+        }
+        m.grid[3][3] = 1.0f;
+        m.Translate(x, y, -z);
+        x = m.grid[3][0];
+        y = m.grid[3][1];
+        z = -m.grid[3][2];
+    }
+    if (dest) {
+        load_inverse_chain(m, dest.get(), false);
+        m.Translate(x, y, -z);
+        x = m.grid[3][0];
+        y = m.grid[3][1];
+        z = -m.grid[3][2];
+    }
+    tformed_x = x;
+    tformed_y = y;
+    tformed_z = z;
+    return 0;
+}
+
+int TEntity::TFormNormal(float x, float y, float z, const std::shared_ptr<TEntity>& source,
+                         const std::shared_ptr<TEntity>& dest) {
+    TFormVector(x, y, z, source, dest);
+    const float len = std::sqrt(tformed_x * tformed_x + tformed_y * tformed_y + tformed_z * tformed_z);
+    tformed_x /= len;
+    tformed_y /= len;
+    tformed_z /= len;
+    return 0;
+}
+
+float TEntity::TFormedX() { return tformed_x; }
+float TEntity::TFormedY() { return tformed_y; }
+float TEntity::TFormedZ() { return tformed_z; }
+
+float TEntity::GetMatElement(int row, int column) const {
+    assert(row >= 0 && row < 4 && column >= 0 && column < 4 && "GetMatElement: index outside 0..3");
+    return mat->grid[row][column];
+}
+
+int TEntity::ResetEntity() {
+    no_collisions = 0;
+    collision.clear();
+    old_x = EntityX(1);
+    old_y = EntityY(1);
+    old_z = EntityZ(1);
+    return 0;
+}
+
+int TEntity::EntityRadius(float rx_, float ry_) {
+    radius_x = rx_;
+    radius_y = ry_ != 0.0f ? ry_ : rx_;
+    return 0;
+}
+
+int TEntity::EntityBox(float x, float y, float z, float w, float h, float d) {
+    box_x = x;
+    box_y = y;
+    box_z = z;
+    box_w = w;
+    box_h = h;
+    box_d = d;
+    return 0;
+}
+
+int TEntity::EntityType(int type, int recursive) {
+    if (!valid_type(type)) return 0;  // no list slot for it
+    if (collision_type != type) {
+        if (collision_type != 0) leave_type_list(this, collision_type);
+        if (type != 0) type_list(type).AddLast(shared_from_this());
+    }
+    collision_type = type;
+    old_x = EntityX(1);
+    old_y = EntityY(1);
+    old_z = EntityZ(1);
+    if (recursive == 1) {
+        for (const auto& child : child_list.ToVector()) child->EntityType(type, 1);
+    }
+    return 0;
+}
+
+int TEntity::EntityPickMode(int mode, int new_obscurer) {
+    if (pick_mode == 0 && mode != 0) {
+        TGlobal::pickable_entities.AddLast(shared_from_this());
+    } else if (pick_mode != 0 && mode == 0) {
+        TGlobal::pickable_entities.RemoveAll(this);
+    }
+    pick_mode = mode;
+    obscurer = new_obscurer;
+    return 0;
+}
+
+std::shared_ptr<TEntity> TEntity::EntityCollided(int type) const {
+    for (int i = 1; i <= CountCollisions(); ++i) {
+        auto e = CollisionEntity(i);
+        if (e && e->collision_type == type) return e;
+    }
+    if (!valid_type(type)) return nullptr;
+    const auto& slot = TGlobal::collision_type_lists[static_cast<std::size_t>(type)];
+    if (!slot) return nullptr;
+    for (const auto& e : *slot) {
+        for (int i = 1; i <= e->CountCollisions(); ++i) {
+            if (e->CollisionEntity(i).get() == this) return e;
+        }
+    }
+    return nullptr;
+}
+
+int TEntity::CountCollisions() const { return no_collisions; }
+
+namespace {
+// Record i (1-based) of `e`, or null outside 1..no_collisions or the stored records.
+const TCollisionImpact* record(const TEntity& e, int i) {
+    if (i < 1 || i > e.no_collisions || i > static_cast<int>(e.collision.size())) return nullptr;
+    return e.collision[static_cast<std::size_t>(i - 1)].get();
+}
+}  // namespace
+
+float TEntity::CollisionX(int i) const { auto r = record(*this, i); return r ? r->x : 0.0f; }
+float TEntity::CollisionY(int i) const { auto r = record(*this, i); return r ? r->y : 0.0f; }
+float TEntity::CollisionZ(int i) const { auto r = record(*this, i); return r ? r->z : 0.0f; }
+float TEntity::CollisionNX(int i) const { auto r = record(*this, i); return r ? r->nx : 0.0f; }
+float TEntity::CollisionNY(int i) const { auto r = record(*this, i); return r ? r->ny : 0.0f; }
+float TEntity::CollisionNZ(int i) const { auto r = record(*this, i); return r ? r->nz : 0.0f; }
+float TEntity::CollisionTime(int i) const { auto r = record(*this, i); return r ? r->time : 0.0f; }
+std::shared_ptr<TEntity> TEntity::CollisionEntity(int i) const {
+    auto r = record(*this, i);
+    return r ? r->ent : nullptr;
+}
+std::shared_ptr<TSurface> TEntity::CollisionSurface(int i) const {
+    auto r = record(*this, i);
+    return r ? r->surf : nullptr;
+}
+int TEntity::CollisionTriangle(int i) const { auto r = record(*this, i); return r ? r->tri : 0; }
+
+int TEntity::GetEntityType() const { return collision_type; }
+
+int TEntity::MeshCullRadius(float radius) {
+    cull_radius = -radius;
+    return 0;
+}
+
+float TEntity::EntityScaleX(int global) const {
+    float s = sx;
+    if (global == 1) {
+        for (auto a = parent.lock(); a; a = a->parent.lock()) s *= a->sx;
+    }
+    return s;
+}
+
+float TEntity::EntityScaleY(int global) const {
+    float s = sy;
+    if (global == 1) {
+        for (auto a = parent.lock(); a; a = a->parent.lock()) s *= a->sy;
+    }
+    return s;
+}
+
+float TEntity::EntityScaleZ(int global) const {
+    float s = sz;
+    if (global == 1) {
+        for (auto a = parent.lock(); a; a = a->parent.lock()) s *= a->sz;
+    }
+    return s;
+}
+
+int TEntity::BoundingSphereNew(float& x, float& y, float& z, float& radius) const {
+    const float r = std::fabs(cull_radius);
+    float cx, cy, cz;
+    if (!mesh_bounds_centre(*this, cx, cy, cz)) {
+        x = EntityX(1);
+        y = EntityY(1);
+        z = EntityZ(1);
+        radius = r;
+        return 0;
+    }
+    TFormPoint(cx, cy, cz, std::const_pointer_cast<TEntity>(shared_from_this()), nullptr);
+    x = tformed_x;
+    y = tformed_y;
+    z = tformed_z;
+    const float gx = EntityScaleX(1), gy = EntityScaleY(1), gz = EntityScaleZ(1);
+    float largest = gz;
+    if (gx >= gy && gx >= gz) {
+        largest = gx;
+    } else if (gy >= gz) {
+        largest = gy;
+    }
+    radius = std::fabs(r * largest);
+    return 0;
+}
+
+int TEntity::CountAllChildren(const std::shared_ptr<TEntity>& entity, int start) {
+    for (const auto& child : entity->child_list) start = CountAllChildren(child, start + 1);
+    return start;
+}
+
+std::shared_ptr<TEntity> TEntity::GetChildFromAll(int n, int& counter, const std::shared_ptr<TEntity>& entity) {
+    const TEntity& from = entity ? *entity : *this;
+    for (const auto& child : from.child_list) {
+        ++counter;
+        if (counter == n) return child;
+        if (auto found = GetChildFromAll(n, counter, child)) return found;
+    }
+    return nullptr;
+}
+
+int TEntity::UpdateMat(int load_identity) {
+    if (load_identity == 1) mat->LoadIdentity();
+    mat->Translate(px, py, pz);
+    mat->Rotate(rx, ry, rz);
+    mat->Scale(sx, sy, sz);
+    return 0;
+}
+
+int TEntity::AddParent(const std::shared_ptr<TEntity>& new_parent) {
+    parent = new_parent;
+    if (new_parent) {
+        mat->Overwrite(*new_parent->mat);
+        new_parent->child_list.AddLast(shared_from_this());
+    }
+    return 0;
+}
+
+int TEntity::UpdateChildren(const std::shared_ptr<TEntity>& entity) {
+    for (const auto& child : entity->child_list) {
+        child->mat->Overwrite(*entity->mat);
+        child->UpdateMat(0);
+        UpdateChildren(child);
+    }
+    return 0;
+}
+
+float TEntity::EntityDistanceSquared0(const std::shared_ptr<TEntity>& other) const {
+    assert(other && "EntityDistanceSquared0: null entity");
+    const float dx = other->EntityX(1) - EntityX(1);
+    const float dy = other->EntityY(1) - EntityY(1);
+    const float dz = other->EntityZ(1) - EntityZ(1);
+    return dx * dx + dy * dy + dz * dz;
+}
+
+float TEntity::EntityDistanceSquared(const std::shared_ptr<TEntity>& other) const {
+    assert(other && "EntityDistanceSquared: null entity");
+    const auto& a = mat->grid[3];
+    const auto& b = other->mat->grid[3];
+    const float dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
+    return dx * dx + dy * dy + dz * dz;
+}
+
+void TEntity::CopyEntityBase(const std::shared_ptr<TEntity>& copy, const std::shared_ptr<TEntity>& new_parent) {
+    for (const auto& child : child_list.ToVector()) child->CopyEntity(copy);
+
+    copy->AddParent(new_parent);
+    copy->EntityListAdd(TGlobal::world_entities);  // copy's order is still 0 here
+    if (collision_type != 0 && valid_type(collision_type)) type_list(collision_type).AddLast(copy);
+    if (pick_mode != 0) TGlobal::pickable_entities.AddLast(copy);
+
+    copy->px = px;
+    copy->py = py;
+    copy->pz = pz;
+    copy->sx = sx;
+    copy->sy = sy;
+    copy->sz = sz;
+    copy->rx = rx;
+    copy->ry = ry;
+    copy->rz = rz;
+    copy->qw = qw;
+    copy->qx = qx;
+    copy->qy = qy;
+    copy->qz = qz;
+    copy->name = name;
+    copy->class_name = class_name;
+    copy->order = order;
+    copy->hide = 0;
+    copy->cull_radius = cull_radius;
+    copy->radius_x = radius_x;
+    copy->radius_y = radius_y;
+    copy->box_x = box_x;
+    copy->box_y = box_y;
+    copy->box_z = box_z;
+    copy->box_w = box_w;
+    copy->box_h = box_h;
+    copy->box_d = box_d;
+    copy->collision_type = collision_type;
+    copy->pick_mode = pick_mode;
+    copy->obscurer = obscurer;
+
+    // The children were copied before the copy had a matrix: build the whole copied subtree
+    // from the copied local values.
+    copy->RebuildMat();
+    if (!copy->child_list.IsEmpty()) UpdateChildren(copy);
+}

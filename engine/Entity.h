@@ -1,0 +1,265 @@
+#pragma once
+// Scene-graph node: hierarchy, transforms, appearance, order and collision settings.
+
+#include <any>
+#include <cassert>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/CollisionImpact.h"
+#include "platform/list.h"
+
+class TMatrix;
+class TBrush;
+class TTexture;
+class TSurface;
+
+// TEntity: base of every placeable object (pivot, camera, light, mesh, sprite, bone). Never
+// made bare: each class's creator builds it with std::make_shared and lists it.
+//
+// Spaces: angles in degrees. The API is left-handed with z into the screen; inside, z is kept
+// negated: `pz` holds -z and `rx` holds -pitch (`ry` yaw, `rz` roll). Every getter returns API
+// values. A `global` flag of 1 means world space, anything else local; without a parent every
+// request is local. Yaw 0 faces +z, yaw -90 faces +x, positive pitch looks down.
+//
+// World matrix: mat = parent's mat (or identity), then Translate(p), Rotate(r), Scale(s); a
+// point of the entity's space is scaled, rolled, pitched, yawed, moved, then carried by the
+// parent. Row 3 of `mat` is the world position in internal handedness. Every setter rebuilds
+// it and brings the children up to date.
+//
+// Counting: children and collision records from 1. Operations returning int return 0 unless
+// a result is named. Using an entity after FreeEntity is the caller's error.
+class TEntity : public std::enable_shared_from_this<TEntity> {
+public:
+    TList<TEntity> child_list;              // children in the order they were attached
+    std::weak_ptr<TEntity> parent;          // null: the world root
+    std::shared_ptr<TMatrix> mat;           // world matrix (all zeros until the first rebuild)
+    float px = 0.0f, py = 0.0f, pz = 0.0f;  // local position; pz holds -z
+    float sx = 1.0f, sy = 1.0f, sz = 1.0f;  // local scale
+    float rx = 0.0f, ry = 0.0f, rz = 0.0f;  // local rotation: -pitch, yaw, roll
+    float qw = 0.0f, qx = 0.0f, qy = 0.0f, qz = 0.0f;  // rotation quaternion of the animation code
+    std::string name;
+    std::string class_name;                 // class text set by the creator ("Pivot", "Mesh", ...)
+    int hide = 0;                           // 1 = hidden
+    int order = 0;                          // draw order: >0 first (highest first), <0 last
+    float alpha_order = 0.0f;               // per-frame sort key of transparent meshes
+    int auto_fade = 0;
+    float fade_near = 0.0f, fade_far = 0.0f, fade_alpha = 0.0f;
+    std::shared_ptr<TBrush> brush;          // the entity's own material
+    float cull_radius = 0.0f;               // negative: fixed radius set by MeshCullRadius
+    float radius_x = 1.0f, radius_y = 1.0f; // collision ellipsoid radii
+    float box_x = -1.0f, box_y = -1.0f, box_z = -1.0f;  // collision box corner (API handedness)
+    float box_w = 2.0f, box_h = 2.0f, box_d = 2.0f;     // collision box size
+    int collision_type = 0;                 // 0 none, else 1..99: member of collision_type_lists[type]
+    int no_collisions = 0;                  // records in `collision`
+    std::vector<std::shared_ptr<TCollisionImpact>> collision;  // records of the last update
+    int pick_mode = 0;                      // 0 off (1 sphere, 2 polygons, 3 box): member of pickable_entities
+    int obscurer = 0;
+    int anim = 0;                           // non-zero: carries skeletal animation
+    int anim_render = 0;                    // set once the animation code has posed the mesh
+    int anim_mode = 0;                      // 0 stopped, 1 loop, 2 ping-pong, 3 once, -1 held by hand
+    float anim_time = 0.0f;                 // frame; blend factor 0..1 during a transition
+    float anim_speed = 0.0f;                // frames per world update at speed 1
+    int anim_seq = 0;                       // sequence playing
+    int anim_trans = 0;                     // transition frames still to go
+    int anim_dir = 1;                       // 1 forward, -1 backward (ping-pong)
+    std::vector<int> anim_seqs_first = std::vector<int>(1, 0);  // per sequence 0..no_seqs
+    std::vector<int> anim_seqs_last = std::vector<int>(1, 0);
+    int no_seqs = 0;                        // sequences added after sequence 0
+    int anim_update = 0;                    // 1 while the world update must advance this entity
+    float old_x = 0.0f, old_y = 0.0f, old_z = 0.0f;  // position at the last collision update
+    // Link of the entity in the list EntityListAdd last put it in: a TList<T>::Link for the
+    // list's element type T. Empty when unlisted or freed.
+    std::any link;
+
+    // Result of the last TFormPoint, TFormVector or TFormNormal (API handedness).
+    static float tformed_x, tformed_y, tformed_z;
+
+    // A new matrix and a new brush; everything else at the defaults above.
+    TEntity();
+    TEntity(const TEntity&) = delete;
+    TEntity& operator=(const TEntity&) = delete;
+    virtual ~TEntity();
+
+    // A copy of this entity and its subtree under `parent` (null: the root), of the entity's
+    // own class, listed as the creator lists it.
+    virtual std::shared_ptr<TEntity> CopyEntity(const std::shared_ptr<TEntity>& parent) = 0;
+    // Per-frame work of the class (drawing, GL set-up); a pivot does nothing.
+    virtual int Update() = 0;
+    // Leaves world_entities, its collision-type list, pickable_entities and its parent; drops
+    // parent, matrix, brush, link and collision records; then frees every child.
+    virtual int FreeEntity();
+
+    // Placement. See the class comment for spaces and the `global` flag.
+    int PositionEntity(float x, float y, float z, int global);
+    // Moves along the entity's own rotated axes; neither its scale nor the parent's enter.
+    int MoveEntity(float x, float y, float z);
+    // Moves by (x, y, z); global 1 under a parent undoes the parent's rotation (not its scale).
+    int TranslateEntity(float x, float y, float z, int global);
+    // global 1 under a parent divides by every ancestor's local scale.
+    int ScaleEntity(float x, float y, float z, int global);
+    // global 1 under a parent subtracts the parent's world angles from each angle.
+    int RotateEntity(float pitch, float yaw, float roll, int global);
+    // Adds to the local angles; `global` is accepted and not read.
+    int TurnEntity(float pitch, float yaw, float roll, int global);
+    // Turns to face the target's world position (world angles), with the given roll.
+    int PointEntity(const std::shared_ptr<TEntity>& target, float roll);
+
+    // Animation control and picks are added to this class by their own units.
+
+    // Appearance: the entity's own brush (surface brushes are not touched unless stated).
+    int EntityColor(float red, float green, float blue);  // 0..255 each, stored / 255
+    int EntityAlpha(float alpha);
+    int EntityShininess(float shine);
+    // Puts the texture in brush slot `index` (0..7), raises no_texs to index + 1, sets the
+    // brush frame to `frame` clamped to 0..no_frames - 1. Null texture or other slot: ignored.
+    int EntityTexture(const std::shared_ptr<TTexture>& texture, int frame, int index);
+    // Also sets the blend of every surface brush of a mesh.
+    int EntityBlend(int blend);
+    int EntityFX(int fx);
+    int EntityAutoFade(float near_dist, float far_dist);
+    // Copies the brush's settings and texture slots into the entity's own brush (tex_frame
+    // kept). `brush` must not be null.
+    int PaintEntity(const std::shared_ptr<TBrush>& brush);
+    int EntityOrder(int order);
+    int ShowEntity();
+    int HideEntity();
+    // 1 when this entity or any ancestor is hidden, else 0.
+    int Hidden() const;
+    int NameEntity(const std::string& name);
+    // Re-parents (null: the root). global 1 keeps the world placement; anything else keeps
+    // the old world values as values relative to the new parent. A parent that is this
+    // entity or one of its descendants is refused (nothing changes).
+    int EntityParent(const std::shared_ptr<TEntity>& new_parent, int global);
+    std::shared_ptr<TEntity> GetParent() const;
+    // Position; global non-zero reads the world matrix, 0 the local values.
+    float EntityX(int global) const;
+    float EntityY(int global) const;
+    float EntityZ(int global) const;
+    // Angles; global non-zero reads them back from the world matrix (values within 0.0001
+    // snapped to 0), 0 returns the local values.
+    float EntityPitch(int global) const;
+    float EntityYaw(int global) const;
+    float EntityRoll(int global) const;
+    std::string EntityClass() const;
+    std::string EntityName() const;
+    int CountChildren() const;
+    // n-th child from 1; null out of range.
+    std::shared_ptr<TEntity> GetChild(int n) const;
+    // Depth first (a child's subtree before the next child); exact name match; null if none.
+    std::shared_ptr<TEntity> FindChild(const std::string& name) const;
+    // Distance between world positions.
+    float EntityDistance(const std::shared_ptr<TEntity>& other) const;
+    // World yaw / pitch that PointEntity would give this entity towards `other`.
+    float DeltaYaw(const std::shared_ptr<TEntity>& other) const;
+    float DeltaPitch(const std::shared_ptr<TEntity>& other) const;
+    // Carry a point / direction / unit normal from source space to destination space (null:
+    // world), API handedness; results through TFormedX/Y/Z. A destination with a zero scale,
+    // or a zero-length normal, gives non-finite results.
+    static int TFormPoint(float x, float y, float z, const std::shared_ptr<TEntity>& source,
+                          const std::shared_ptr<TEntity>& dest);
+    static int TFormVector(float x, float y, float z, const std::shared_ptr<TEntity>& source,
+                           const std::shared_ptr<TEntity>& dest);
+    static int TFormNormal(float x, float y, float z, const std::shared_ptr<TEntity>& source,
+                           const std::shared_ptr<TEntity>& dest);
+    static float TFormedX();
+    static float TFormedY();
+    static float TFormedZ();
+    // World matrix element [row][column], 0-based (row 3 is the translation, internal z).
+    float GetMatElement(int row, int column) const;
+
+    // Collision settings and records.
+    // Empties the records and makes the current world position the next sweep's start.
+    int ResetEntity();
+    // radius_y = ry, or rx when ry is 0.
+    int EntityRadius(float rx, float ry);
+    int EntityBox(float x, float y, float z, float w, float h, float d);
+    // Moves the entity between collision-type lists; recursive 1 also sets every descendant.
+    // Types outside 0..99 are ignored.
+    int EntityType(int type, int recursive);
+    // Mode 0 leaves pickable_entities, any other mode joins it (once).
+    int EntityPickMode(int mode, int obscurer);
+    // An entity of `type` named by this entity's records, else one of that type whose own
+    // records name this entity; null when none.
+    std::shared_ptr<TEntity> EntityCollided(int type) const;
+    int CountCollisions() const;
+    // Record i (1..CountCollisions()); 0, 0.0 or null outside that range.
+    float CollisionX(int i) const;
+    float CollisionY(int i) const;
+    float CollisionZ(int i) const;
+    float CollisionNX(int i) const;
+    float CollisionNY(int i) const;
+    float CollisionNZ(int i) const;
+    float CollisionTime(int i) const;
+    std::shared_ptr<TEntity> CollisionEntity(int i) const;
+    std::shared_ptr<TSurface> CollisionSurface(int i) const;
+    int CollisionTriangle(int i) const;
+    int GetEntityType() const;
+    // Fixes the cull radius: stored as -radius, which bounds updates leave alone.
+    int MeshCullRadius(float radius);
+    // Scale; global 1 under a parent multiplies every ancestor's local scale in.
+    float EntityScaleX(int global) const;
+    float EntityScaleY(int global) const;
+    float EntityScaleZ(int global) const;
+    // World bounding sphere: a mesh's box centre and |cull_radius| times its largest global
+    // scale; any other entity its world position and |cull_radius|. Bounds used as they stand.
+    int BoundingSphereNew(float& x, float& y, float& z, float& radius) const;
+    // `start` plus the number of descendants of `entity` (call with 0).
+    static int CountAllChildren(const std::shared_ptr<TEntity>& entity, int start);
+    // The n-th descendant (from 1, depth-first pre-order) of `entity` (null: this entity);
+    // `counter` counts the descendants passed and must start at 0. Null when there is none.
+    std::shared_ptr<TEntity> GetChildFromAll(int n, int& counter, const std::shared_ptr<TEntity>& entity);
+
+    // Matrix maintenance.
+    // load_identity 1: start from the identity; then Translate(p), Rotate(r), Scale(s).
+    int UpdateMat(int load_identity);
+    // Sets the parent (null allowed), copies its matrix and appends this entity to its
+    // children. Does not leave an earlier parent.
+    int AddParent(const std::shared_ptr<TEntity>& new_parent);
+    // Rebuilds every descendant's matrix from its parent's, depth first.
+    static int UpdateChildren(const std::shared_ptr<TEntity>& entity);
+    // Squared distance of world positions (from the getters / from the matrices).
+    float EntityDistanceSquared0(const std::shared_ptr<TEntity>& other) const;
+    float EntityDistanceSquared(const std::shared_ptr<TEntity>& other) const;
+
+    // Inserts this entity into `list` in draw-order sequence: positive orders first,
+    // descending, the newest first among equals; then orders 0 and below, descending, the
+    // newest last among equals. Stores the new link in `link`. The entity must be a T.
+    template <class T>
+    int EntityListAdd(TList<T>& list);
+
+    // Rebuilds `mat` from the parent's matrix (identity without one) and the local values;
+    // children are not touched.
+    void RebuildMat();
+
+protected:
+    // Shared part of every class's CopyEntity: copies the children onto `copy`, attaches the
+    // copy to `parent`, lists it in world_entities and (as this entity is) in its collision-type
+    // list and pickable_entities, copies placement, names, order, cull radius and collision
+    // and pick settings (hide = 0), then builds the copy's matrix and its copied subtree's from
+    // the copied local values.
+    void CopyEntityBase(const std::shared_ptr<TEntity>& copy, const std::shared_ptr<TEntity>& parent);
+};
+
+template <class T>
+int TEntity::EntityListAdd(TList<T>& list) {
+    std::shared_ptr<T> self = std::dynamic_pointer_cast<T>(shared_from_this());
+    assert(self && "EntityListAdd: entity is not of the list's element type");
+    typename TList<T>::Link at = list.begin();
+    if (order > 0) {
+        // Forward from the head to the first order <= ours (or <= 0); insert before it.
+        while (at != list.end() && (*at)->order > order && (*at)->order > 0) ++at;
+    } else {
+        // Backward from the tail to the first order >= ours (or >= 0); insert after it.
+        at = list.end();
+        while (at != list.begin()) {
+            const int o = (*std::prev(at))->order;
+            if (o >= order || o >= 0) break;
+            --at;
+        }
+    }
+    link = list.InsertBefore(at, std::move(self));
+    return 0;
+}

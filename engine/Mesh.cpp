@@ -1,0 +1,475 @@
+#include "engine/Mesh.h"
+
+#include <cassert>
+#include <cmath>
+
+#include "engine/Bone.h"
+#include "engine/Brush.h"
+#include "engine/ColTree.h"
+#include "engine/Global.h"
+#include "engine/Matrix.h"
+#include "engine/Surface.h"
+#include "engine/Texture.h"
+#include "engine/smooth_normals.h"
+
+TMesh::TMesh()
+    : surf_list(std::make_shared<TList<TSurface>>()),
+      mat_sp(std::make_shared<TMatrix>()),
+      col_tree(std::make_shared<TColTree>()) {}
+
+TMesh::~TMesh() = default;
+
+void TMesh::GeometryChanged() {
+    reset_bounds = 1;
+    col_tree->reset_col_tree = 1;
+}
+
+std::vector<std::shared_ptr<TSurface>> TMesh::FirstSurfaces(int count) const {
+    std::vector<std::shared_ptr<TSurface>> out;
+    if (count <= 0) return out;
+    out.reserve(static_cast<std::size_t>(count));
+    for (const auto& s : *surf_list) {
+        if (static_cast<int>(out.size()) == count) break;
+        out.push_back(s);
+    }
+    return out;
+}
+
+// ---- creation, copies, freeing ----
+
+std::shared_ptr<TMesh> TMesh::CreateMesh(const std::shared_ptr<TEntity>& parent) {
+    auto mesh = std::make_shared<TMesh>();
+    mesh->class_name = "Mesh";
+    mesh->AddParent(parent);
+    mesh->EntityListAdd(TGlobal::world_entities);
+    if (parent) {
+        mesh->mat->Overwrite(*parent->mat);
+        mesh->UpdateMat(0);
+    } else {
+        mesh->UpdateMat(1);
+    }
+    return mesh;
+}
+
+std::shared_ptr<TEntity> TMesh::CopyEntity(const std::shared_ptr<TEntity>& parent) {
+    auto copy = std::make_shared<TMesh>();
+    CopyEntityBase(copy, parent);
+
+    copy->auto_fade = auto_fade;
+    copy->fade_near = fade_near;
+    copy->fade_far = fade_far;
+    copy->brush = brush ? brush->Copy() : nullptr;
+
+    copy->anim = anim;
+    copy->anim_render = anim_render;
+    copy->anim_mode = anim_mode;
+    copy->anim_time = anim_time;
+    copy->anim_speed = anim_speed;
+    copy->anim_seq = anim_seq;
+    copy->anim_trans = anim_trans;
+    copy->anim_dir = anim_dir;
+    copy->anim_seqs_first = anim_seqs_first;
+    copy->anim_seqs_last = anim_seqs_last;
+    copy->no_seqs = no_seqs;
+    copy->anim_update = anim_update;
+
+    copy->min_x = min_x;
+    copy->min_y = min_y;
+    copy->min_z = min_z;
+    copy->max_x = max_x;
+    copy->max_y = max_y;
+    copy->max_z = max_z;
+    copy->no_surfs = no_surfs;
+    copy->surf_list = surf_list;
+
+    for (const auto& a : anim_surf_list) {
+        auto s = std::make_shared<TSurface>();
+        s->no_verts = a->no_verts;
+        s->vert_coords = a->vert_coords;
+        s->vert_bone1_no = a->vert_bone1_no;
+        s->vert_bone2_no = a->vert_bone2_no;
+        s->vert_bone3_no = a->vert_bone3_no;
+        s->vert_bone4_no = a->vert_bone4_no;
+        s->vert_weight1 = a->vert_weight1;
+        s->vert_weight2 = a->vert_weight2;
+        s->vert_weight3 = a->vert_weight3;
+        s->vert_weight4 = a->vert_weight4;
+        s->vert_array_size = a->vert_array_size;
+        s->tri_array_size = a->tri_array_size;
+        s->vmin = a->vmin;
+        s->vmax = a->vmax;
+        copy->anim_surf_list.AddLast(std::move(s));
+    }
+
+    copy->col_tree = col_tree;
+    copy->reset_bounds = reset_bounds;
+
+    int count = 0;
+    CopyBonesList(copy, copy->bones, count);
+    return copy;
+}
+
+int TMesh::CopyBonesList(const std::shared_ptr<TEntity>& ent, std::vector<std::shared_ptr<TBone>>& bone_list,
+                         int& count) {
+    for (const auto& child : ent->child_list) {
+        if (auto bone = std::dynamic_pointer_cast<TBone>(child)) {
+            ++count;
+            bone_list.resize(static_cast<std::size_t>(count));
+            bone_list[static_cast<std::size_t>(count - 1)] = bone;
+        }
+        CopyBonesList(child, bone_list, count);
+    }
+    return 0;
+}
+
+int TMesh::FreeEntity() {
+    TEntity::FreeEntity();
+    anim_surf_list.Clear();
+    bones.clear();
+    return 0;
+}
+
+std::shared_ptr<TMesh> TMesh::CopyMesh(const std::shared_ptr<TEntity>& parent) {
+    auto mesh = CreateMesh(parent);
+    AddMesh(mesh);
+    return mesh;
+}
+
+// ---- merging ----
+
+namespace {
+
+// Appends vertex v of `from` to `to` through the accessors; returns the new index.
+int CopyVertex(const TSurface& from, int v, TSurface& to) {
+    const int n = to.AddVertex(from.VertexX(v), from.VertexY(v), from.VertexZ(v), 0.0f, 0.0f, 0.0f);
+    to.VertexColor(n, from.VertexRed(v), from.VertexGreen(v), from.VertexBlue(v), from.VertexAlpha(v));
+    to.VertexNormal(n, from.VertexNX(v), from.VertexNY(v), from.VertexNZ(v));
+    to.VertexTexCoords(n, from.VertexU(v, 0), from.VertexV(v, 0), from.VertexW(v, 0), 0);
+    to.VertexTexCoords(n, from.VertexU(v, 1), from.VertexV(v, 1), from.VertexW(v, 1), 1);
+    return n;
+}
+
+}  // namespace
+
+int TMesh::AddMesh(const std::shared_ptr<TMesh>& dest) {
+    assert(dest && "TMesh::AddMesh: null destination");
+    // Snapshots first: dest may be this mesh or share its surface list.
+    const auto sources = FirstSurfaces(CountSurfaces());
+    for (const auto& s1 : sources) {
+        const int verts = s1->no_verts;
+        const int tris = s1->no_tris;
+        if (verts == 0 && tris == 0) continue;
+
+        std::shared_ptr<TSurface> s2;
+        for (const auto& cand : dest->FirstSurfaces(dest->CountSurfaces())) {
+            if (TBrush::CompareBrushes(s1->brush, cand->brush) == 1) {
+                s2 = cand;
+                break;
+            }
+        }
+        int offset = 0;
+        if (s2) {
+            offset = s2->no_verts;
+        } else {
+            s2 = dest->CreateSurface(nullptr);
+            if (s1->brush) s2->brush = s1->brush->Copy();
+        }
+        for (int v = 0; v < verts; ++v) CopyVertex(*s1, v, *s2);
+        for (int t = 0; t < tris; ++t)
+            s2->AddTriangle(s1->TriangleVertex(t, 0) + offset, s1->TriangleVertex(t, 1) + offset,
+                            s1->TriangleVertex(t, 2) + offset);
+        s2->reset_vbo = VBO_ALL;
+    }
+    dest->GeometryChanged();
+    return 0;
+}
+
+std::shared_ptr<TMesh> TMesh::CollapseAnimMesh(std::shared_ptr<TMesh> dest) {
+    if (!dest) dest = std::make_shared<TMesh>();
+    TransformMesh(*mat);
+    AddMesh(dest);
+    return CollapseChildren(shared_from_this(), std::move(dest));
+}
+
+std::shared_ptr<TMesh> TMesh::CollapseChildren(const std::shared_ptr<TEntity>& ent, std::shared_ptr<TMesh> dest) {
+    assert(dest && "TMesh::CollapseChildren: null destination");
+    for (const auto& child : ent->child_list.ToVector()) {
+        if (auto mesh = std::dynamic_pointer_cast<TMesh>(child)) {
+            mesh->TransformMesh(*mesh->mat);
+            mesh->AddMesh(dest);
+        }
+        dest = CollapseChildren(child, std::move(dest));
+    }
+    return dest;
+}
+
+// ---- vertex edits ----
+
+int TMesh::ScaleMesh(float x, float y, float z) {
+    for (const auto& s : FirstSurfaces(no_surfs)) {
+        float* p = s->vert_coords.data();
+        for (int v = 0; v < s->no_verts; ++v, p += 3) {
+            p[0] *= x;
+            p[1] *= y;
+            p[2] *= z;
+        }
+        s->reset_vbo |= VBO_COORDS;
+    }
+    GeometryChanged();
+    return 0;
+}
+
+int TMesh::PositionMesh(float x, float y, float z) {
+    for (const auto& s : FirstSurfaces(no_surfs)) {
+        float* p = s->vert_coords.data();
+        for (int v = 0; v < s->no_verts; ++v, p += 3) {
+            p[0] += x;
+            p[1] += y;
+            p[2] -= z;
+        }
+        s->reset_vbo |= VBO_COORDS;
+    }
+    GeometryChanged();
+    return 0;
+}
+
+namespace {
+
+// p := p x grid (row vector), with or without the translation row.
+void Apply(const TMatrix& m, float* p, bool translate) {
+    const float x = p[0], y = p[1], z = p[2];
+    for (int k = 0; k < 3; ++k) {
+        p[k] = x * m.grid[0][k] + y * m.grid[1][k] + z * m.grid[2][k] + (translate ? m.grid[3][k] : 0.0f);
+    }
+}
+
+}  // namespace
+
+int TMesh::RotateMesh(float pitch, float yaw, float roll) {
+    TMatrix m;
+    m.LoadIdentity();
+    m.Rotate(-pitch, yaw, roll);
+    for (const auto& s : FirstSurfaces(no_surfs)) {
+        float* p = s->vert_coords.data();
+        float* n = s->vert_norm.data();
+        for (int v = 0; v < s->no_verts; ++v, p += 3, n += 3) {
+            Apply(m, p, true);
+            Apply(m, n, true);
+        }
+        s->reset_vbo |= VBO_COORDS | VBO_NORMALS;
+    }
+    GeometryChanged();
+    return 0;
+}
+
+int TMesh::TransformMesh(const TMatrix& m) {
+    for (const auto& s : FirstSurfaces(no_surfs)) {
+        float* p = s->vert_coords.data();
+        float* n = s->vert_norm.data();
+        for (int v = 0; v < s->no_verts; ++v, p += 3, n += 3) {
+            Apply(m, p, true);
+            Apply(m, n, false);
+        }
+    }
+    return 0;
+}
+
+int TMesh::FlipMesh() {
+    for (const auto& s : *surf_list) {
+        std::uint16_t* t = s->tris.data();
+        for (int i = 0; i < s->no_tris; ++i, t += 3) std::swap(t[0], t[2]);
+        float* n = s->vert_norm.data();
+        for (int i = 0; i < s->no_verts * 3; ++i) n[i] = -n[i];
+        s->reset_vbo |= VBO_TRIANGLES | VBO_NORMALS;
+    }
+    col_tree->reset_col_tree = 1;
+    return 0;
+}
+
+int TMesh::FitMesh(float x, float y, float z, float w, float h, float d, int uniform) {
+    if (uniform == 1) {
+        const float W = MeshWidth(), H = MeshHeight(), D = MeshDepth();
+        const float rw = W / w, rh = H / h, rd = D / d;
+        if (rw >= rh && rw >= rd) {
+            y += (h - H / rw) / 2.0f;
+            z += (d - D / rw) / 2.0f;
+            h = H / rw;
+            d = D / rw;
+        } else if (rh > rd) {
+            x += (w - W / rh) / 2.0f;
+            z += (d - D / rh) / 2.0f;
+            w = W / rh;
+            d = D / rh;
+        } else {
+            x += (w - W / rd) / 2.0f;
+            y += (h - H / rd) / 2.0f;
+            w = W / rd;
+            h = H / rd;
+        }
+    }
+    float fw = MeshWidth() / w, fh = MeshHeight() / h, fd = MeshDepth() / d;
+
+    const auto surfaces = FirstSurfaces(no_surfs);
+    float lo[3] = {1410065408.0f, 1410065408.0f, 1410065408.0f};
+    float hi[3] = {-1410065408.0f, -1410065408.0f, -1410065408.0f};
+    for (const auto& s : surfaces) {
+        for (int v = 0; v < s->no_verts; ++v) {
+            const float p[3] = {s->VertexX(v), s->VertexY(v), s->VertexZ(v)};
+            for (int a = 0; a < 3; ++a) {
+                if (p[a] < lo[a]) lo[a] = p[a];
+                if (p[a] > hi[a]) hi[a] = p[a];
+            }
+        }
+    }
+    float ext[3];
+    bool flat[3];
+    for (int a = 0; a < 3; ++a) {
+        ext[a] = hi[a] - lo[a];
+        flat[a] = ext[a] > -0.0001f && ext[a] < 0.0001f;
+    }
+    // Along a flat axis there is no extent to scale the normals by: leave them as they are.
+    if (flat[0]) fw = 1.0f;
+    if (flat[1]) fh = 1.0f;
+    if (flat[2]) fd = 1.0f;
+
+    for (const auto& s : surfaces) {
+        for (int v = 0; v < s->no_verts; ++v) {
+            const float fx = flat[0] ? 0.0f : (s->VertexX(v) - lo[0]) / ext[0];
+            const float fy = flat[1] ? 0.0f : (s->VertexY(v) - lo[1]) / ext[1];
+            const float fz = flat[2] ? 0.0f : (s->VertexZ(v) - lo[2]) / ext[2];
+            s->VertexCoords(v, x + fx * w, y + fy * h, z + fz * d);
+            s->VertexNormal(v, s->VertexNX(v) * fw, s->VertexNY(v) * fh, s->VertexNZ(v) * fd);
+        }
+        s->reset_vbo |= VBO_COORDS | VBO_NORMALS;
+    }
+    GeometryChanged();
+    return 0;
+}
+
+int TMesh::UpdateNormals() {
+    for (const auto& s : FirstSurfaces(CountSurfaces())) {
+        const auto nv = static_cast<std::size_t>(std::max(s->no_verts, 0));
+        const auto nt = static_cast<std::size_t>(std::max(s->no_tris, 0));
+        // Arrays shorter than the counts say cannot be read or written safely.
+        if (s->vert_coords.size() < nv * 3 || s->vert_norm.size() < nv * 3 || s->tris.size() < nt * 3) continue;
+        smooth_vertex_normals(s->no_tris, s->no_verts, s->tris.data(), s->vert_coords.data(), s->vert_norm.data());
+        s->reset_vbo |= VBO_NORMALS;
+    }
+    return 0;
+}
+
+// ---- painting and surfaces ----
+
+int TMesh::PaintMesh(const std::shared_ptr<TBrush>& b) {
+    if (!b) return 0;  // nothing to copy from
+    for (const auto& s : *surf_list) s->PaintSurface(b);
+    return 0;
+}
+
+std::shared_ptr<TSurface> TMesh::CreateSurface(const std::shared_ptr<TBrush>& b) {
+    auto s = std::make_shared<TSurface>();
+    surf_list->AddLast(s);
+    ++no_surfs;
+    if (b) s->brush = b->Copy();
+    GeometryChanged();
+    return s;
+}
+
+std::shared_ptr<TSurface> TMesh::GetSurface(int index) const {
+    if (index < 1) return nullptr;
+    int n = 0;
+    for (const auto& s : *surf_list) {
+        if (++n == index) return s;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<TSurface> TMesh::FindSurface(const std::shared_ptr<TBrush>& b) const {
+    for (const auto& s : *surf_list) {
+        if (TBrush::CompareBrushes(b, s->brush) == 1) return s;
+    }
+    return nullptr;
+}
+
+int TMesh::CountVertices() const {
+    int n = 0;
+    for (const auto& s : FirstSurfaces(CountSurfaces())) n += s->CountVertices();
+    return n;
+}
+
+int TMesh::CountTriangles() const {
+    int n = 0;
+    for (const auto& s : FirstSurfaces(CountSurfaces())) n += s->CountTriangles();
+    return n;
+}
+
+// ---- bounds and blending ----
+
+int TMesh::GetBounds() {
+    if (reset_bounds != 1) return 0;
+    reset_bounds = 0;
+    min_x = min_y = min_z = 1000000000.0f;
+    max_x = max_y = max_z = -1000000000.0f;
+    for (const auto& s : *surf_list) {
+        const float* p = s->vert_coords.data();
+        for (int v = 0; v < s->no_verts; ++v, p += 3) {
+            const float x = p[0], y = p[1], z = -p[2];
+            if (x < min_x) min_x = x;
+            if (x > max_x) max_x = x;
+            if (y < min_y) min_y = y;
+            if (y > max_y) max_y = y;
+            if (z < min_z) min_z = z;
+            if (z > max_z) max_z = z;
+        }
+    }
+    if (cull_radius >= 0.0f) {
+        const float width = max_x - min_x, height = max_y - min_y, depth = max_z - min_z;
+        float e;
+        if (width >= height && width >= depth) {
+            e = width;
+        } else if (height >= width && height >= depth) {
+            e = height;
+        } else {
+            e = depth;
+        }
+        const float r = e / 2.0f;
+        cull_radius = std::sqrt(r * r + r * r + r * r);
+    }
+    return 0;
+}
+
+float TMesh::MeshWidth() {
+    GetBounds();
+    return max_x - min_x;
+}
+
+float TMesh::MeshHeight() {
+    GetBounds();
+    return max_y - min_y;
+}
+
+float TMesh::MeshDepth() {
+    GetBounds();
+    return max_z - min_z;
+}
+
+namespace {
+
+bool NeedsBlending(const TBrush& b) {
+    if (b.alpha < 1.0f || b.blend == 2 || b.blend == 3 || (b.fx & 32) != 0) return true;
+    return b.tex[0] && (b.tex[0]->flags & TEX_ALPHA) != 0;
+}
+
+}  // namespace
+
+int TMesh::Alpha() {
+    int a = 0;
+    if (brush && NeedsBlending(*brush)) a = 1;
+    for (const auto& s : *surf_list) {
+        s->alpha_enable = 0;
+        if (s->brush && NeedsBlending(*s->brush)) a = 1;
+        if (fade_alpha != 0.0f) a = 1;
+        if (a == 1) s->alpha_enable = 1;
+    }
+    return a;
+}

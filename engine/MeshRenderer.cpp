@@ -1,0 +1,4 @@
+#include "engine/Mesh.h"
+
+// Drawing of a mesh's surfaces comes with the renderer; until then a mesh draws nothing.
+int TMesh::Update() { return 0; }

@@ -1,0 +1,362 @@
+#include <GL/glew.h>
+
+#include "engine/Texture.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+
+#include "engine/Brush.h"
+#include "engine/Global.h"
+#include "platform/files.h"
+#include "platform/graphics.h"
+#include "platform/system.h"
+
+namespace {
+
+bool FormatHasAlpha(int format) {
+    return format == PF_A8 || format == PF_BGRA8888 || format == PF_RGBA8888;
+}
+
+void SetUnpackRowLength(const TPixmap& img) {
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, img.pitch / img.BytesPerPixel());
+}
+
+// Creating and loading order of cube faces in the image.
+constexpr GLenum kLoadFaceTargets[6] = {
+    GL_TEXTURE_CUBE_MAP_NEGATIVE_X, GL_TEXTURE_CUBE_MAP_POSITIVE_Z, GL_TEXTURE_CUBE_MAP_POSITIVE_X,
+    GL_TEXTURE_CUBE_MAP_NEGATIVE_Z, GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y,
+};
+// BackBufferToTex swaps the two y faces.
+constexpr GLenum kCopyFaceTargets[6] = {
+    GL_TEXTURE_CUBE_MAP_NEGATIVE_X, GL_TEXTURE_CUBE_MAP_POSITIVE_Z, GL_TEXTURE_CUBE_MAP_POSITIVE_X,
+    GL_TEXTURE_CUBE_MAP_NEGATIVE_Z, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, GL_TEXTURE_CUBE_MAP_POSITIVE_Y,
+};
+
+// True when a and b carry the settings TexInList compares (coords excluded).
+bool SameSettings(const TTexture& a, const TTexture& b) {
+    return a.file == b.file && a.flags == b.flags && a.blend == b.blend && a.u_scale == b.u_scale &&
+           a.v_scale == b.v_scale && a.u_pos == b.u_pos && a.v_pos == b.v_pos && a.angle == b.angle;
+}
+
+}  // namespace
+
+int TTexture::FreeTexture() {
+    if (graphics_has_context()) {
+        for (GLuint name : gltex) glDeleteTextures(1, &name);
+    }
+    gltex.clear();
+    pixmap.reset();
+    cube_pixmap.clear();
+    // The list may hold the last reference: keep this texture alive until the walk is done.
+    std::shared_ptr<TTexture> keep;
+    for (auto it = TGlobal::loaded_textures.begin(); it != TGlobal::loaded_textures.end();) {
+        if (it->get() == this) {
+            keep = *it;
+            it = TGlobal::loaded_textures.RemoveLink(it);
+        } else {
+            ++it;
+        }
+    }
+    return 0;
+}
+
+std::shared_ptr<TTexture> TTexture::CreateTexture(int width, int height, int flags, int frames,
+                                                  std::shared_ptr<TTexture> tex) {
+    if (flags & TEX_CUBE_MAP) return CreateCubeMapTexture(width, height, flags, std::move(tex));
+    if (width < 1 || height < 1 || frames < 1) return nullptr;  // no image to make
+    if (!tex) {
+        tex = std::make_shared<TTexture>();
+        TGlobal::loaded_textures.AddLast(tex);
+    }
+    tex->pixmap = pixmap_create(width * frames, height, PF_RGBA8888, 4);
+    tex->flags = flags;
+    tex->no_frames = frames;
+    tex->gltex.assign(static_cast<std::size_t>(frames), 0u);
+    for (int i = 0; i < frames; ++i) tex->UploadFrame(tex->pixmap->Window(width * i, 0, width, height), i);
+    return tex;
+}
+
+std::shared_ptr<TTexture> TTexture::LoadTexture(const std::string& file, int flags, std::shared_ptr<TTexture> tex) {
+    return LoadAnimTexture(file, flags, 0, 0, 0, 1, std::move(tex));
+}
+
+std::shared_ptr<TTexture> TTexture::LoadAnimTexture(const std::string& file, int flags, int frame_width,
+                                                    int frame_height, int first_frame, int frame_count,
+                                                    std::shared_ptr<TTexture> tex) {
+    if (flags & TEX_CUBE_MAP) return LoadCubeMapTexture(file, flags, std::move(tex));
+    std::string name = file;
+    if (!FileFind(name)) return nullptr;
+    // Read and check the image before anything is changed or listed.
+    PixmapPtr image = pixmap_load(name);
+    if (!image) return nullptr;
+    if (!FrameLayoutValid(image->width, image->height, frame_width, frame_height, first_frame, frame_count))
+        return nullptr;
+    if (!tex) tex = std::make_shared<TTexture>();
+    tex->file = name;
+    tex->file_abs = FileAbs(name);
+    tex->flags = flags;
+    tex->FilterFlags();
+    TGlobal::loaded_textures.AddLast(tex);
+    tex->PreparePixmap(std::move(image));
+    tex->UploadFrames(frame_width, frame_height, first_frame, frame_count);
+    return tex;
+}
+
+std::shared_ptr<TTexture> TTexture::CreateCubeMapTexture(int width, int height, int flags,
+                                                         std::shared_ptr<TTexture> tex) {
+    if (width < 1 || height < 1) return nullptr;  // no faces to make
+    if (!tex) {
+        tex = std::make_shared<TTexture>();
+        TGlobal::loaded_textures.AddLast(tex);
+    }
+    tex->pixmap = pixmap_create(width * 6, height, PF_RGBA8888, 4);
+    tex->flags = flags;
+    tex->no_frames = 1;
+    tex->UploadCubeFaces(width, height);
+    return tex;
+}
+
+std::shared_ptr<TTexture> TTexture::LoadCubeMapTexture(const std::string& file, int flags,
+                                                       std::shared_ptr<TTexture> tex) {
+    std::string name = file;
+    if (!FileFind(name)) return nullptr;
+    // Look for an equal listed texture with the settings the load would give.
+    TTexture probe;
+    if (tex) probe = *tex;
+    probe.file = name;
+    probe.file_abs = FileAbs(name);
+    probe.flags = flags;
+    probe.FilterFlags();
+    std::shared_ptr<TTexture> found = probe.TexInList();
+    if (found && found != tex) return found;
+
+    PixmapPtr image = pixmap_load(name);
+    if (!image || image->width < 6) return nullptr;  // unreadable, or too narrow for six faces
+    if (!tex) tex = std::make_shared<TTexture>();
+    tex->file = probe.file;
+    tex->file_abs = probe.file_abs;
+    tex->flags = probe.flags;
+    if (!found) TGlobal::loaded_textures.AddLast(tex);
+    const int face_width = image->width / 6;
+    const int face_height = image->height;
+    tex->PreparePixmap(std::move(image));
+    tex->no_frames = 1;
+    tex->UploadCubeFaces(face_width, face_height);
+    return tex;
+}
+
+int TTexture::TextureBlend(int b) {
+    blend = b;
+    return 0;
+}
+
+int TTexture::TextureCoords(int c) {
+    coords = c;
+    return 0;
+}
+
+int TTexture::ScaleTexture(float u, float v) {
+    u_scale = 1.0f / u;
+    v_scale = 1.0f / v;
+    return 0;
+}
+
+int TTexture::PositionTexture(float u, float v) {
+    u_pos = -u;
+    v_pos = -v;
+    return 0;
+}
+
+int TTexture::RotateTexture(float a) {
+    angle = a;
+    return 0;
+}
+
+std::shared_ptr<TTexture> TTexture::GetBrushTexture(const std::shared_ptr<TBrush>& brush, int index) {
+    if (!brush || index < 0 || index >= static_cast<int>(brush->tex.size())) return nullptr;  // no such slot
+    return brush->tex[static_cast<std::size_t>(index)];
+}
+
+int TTexture::SetCubeFace(int face) {
+    cube_face = face;
+    return 0;
+}
+
+int TTexture::SetCubeMode(int mode) {
+    cube_mode = mode;
+    return 0;
+}
+
+int TTexture::BackBufferToTex(int level, int frame) {
+    const int y = TGlobal::height - height;
+    if (flags & TEX_CUBE_MAP) {
+        if (gltex.empty() || cube_face < 0 || cube_face > 5) return 0;  // freed, or no such face
+        glBindTexture(GL_TEXTURE_CUBE_MAP, gltex[0]);
+        glCopyTexImage2D(kCopyFaceTargets[cube_face], level, GL_RGBA8, 0, y, width, height, 0);
+        return 0;
+    }
+    if (frame < 0 || frame >= static_cast<int>(gltex.size())) return 0;  // freed, or no such frame
+    glBindTexture(GL_TEXTURE_2D, gltex[static_cast<std::size_t>(frame)]);
+    glCopyTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, 0, y, width, height, 0);
+    return 0;
+}
+
+namespace {
+int MipSize(int size, int level, int last_level) {
+    if (level < 0 || level > last_level) return 0;
+    for (int i = 0; i < level; ++i) size = std::max(1, size / 2);
+    return size;
+}
+}  // namespace
+
+int TTexture::MipmapWidth(int level) const {
+    return MipSize(width, level, no_mipmaps);
+}
+
+int TTexture::MipmapHeight(int level) const {
+    return MipSize(height, level, no_mipmaps);
+}
+
+int TTexture::FileFind(std::string& name) {
+    if (file_is_regular(name)) return 1;
+    const std::size_t back = name.rfind('\\');
+    if (back != std::string::npos) name = name.substr(back + 1);
+    const std::size_t slash = name.rfind('/');
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    if (file_is_regular(name)) return 1;
+    debug_log("ERROR: Cannot find texture: " + name);
+    return 0;
+}
+
+std::string TTexture::FileAbs(const std::string& name) {
+    std::string abs = name;
+    if (name.find(':') == std::string::npos && (name.empty() || name[0] != '/')) abs = current_dir() + "/" + name;
+    std::replace(abs.begin(), abs.end(), '\\', '/');
+    return abs;
+}
+
+std::shared_ptr<TTexture> TTexture::TexInList() const {
+    for (const auto& t : TGlobal::loaded_textures) {
+        if (SameSettings(*t, *this)) return t;
+    }
+    return nullptr;
+}
+
+PixmapPtr TTexture::AdjustPixmap(const PixmapPtr& pixmap) {
+    if (!pixmap) return nullptr;
+    const int w = Pow2Size(pixmap->width);
+    const int h = Pow2Size(pixmap->height);
+    if (w == pixmap->width && h == pixmap->height) return pixmap;
+    return pixmap_resize(*pixmap, w, h);
+}
+
+int TTexture::Pow2Size(int n) {
+    int size = 1;
+    while (size < n) size *= 2;
+    return size;
+}
+
+PixmapPtr TTexture::ApplyAlpha(const PixmapPtr& pixmap) {
+    if (!pixmap) return nullptr;
+    PixmapPtr src = pixmap->format == PF_RGBA8888 ? pixmap : pixmap_convert(*pixmap, PF_RGBA8888);
+    PixmapPtr out = pixmap_create(src->width, src->height, PF_RGBA8888, 4);
+    for (int y = 0; y < src->height; ++y) {
+        const std::uint8_t* s = src->RowAddress(y);
+        std::uint8_t* d = out->RowAddress(y);
+        for (int x = 0; x < src->width; ++x, s += 4, d += 4) {
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+            d[3] = static_cast<std::uint8_t>((s[0] + s[1] + s[2]) / 3);
+        }
+    }
+    return out;
+}
+
+bool TTexture::FrameLayoutValid(int image_width, int image_height, int frame_width, int frame_height,
+                                int first_frame, int frame_count) {
+    if (frame_width == 0 && frame_height == 0) {
+        frame_width = image_width;
+        frame_height = image_height;
+    }
+    return frame_width > 0 && frame_height > 0 && frame_width <= image_width && frame_height <= image_height &&
+           first_frame >= 0 && frame_count >= 1;
+}
+
+void TTexture::PreparePixmap(PixmapPtr image) {
+    assert(image && "TTexture::PreparePixmap: null image");
+    const bool had_alpha = FormatHasAlpha(image->format);
+    if (image->format != PF_RGBA8888) image = pixmap_convert(*image, PF_RGBA8888);
+    if ((flags & TEX_ALPHA) && !had_alpha) image = ApplyAlpha(image);
+    if (flags & TEX_MASKED) image = pixmap_mask(*image, 0, 0, 0);
+    pixmap = std::move(image);
+}
+
+bool TTexture::UploadFrames(int frame_width, int frame_height, int first_frame, int frame_count) {
+    if (!pixmap ||
+        !FrameLayoutValid(pixmap->width, pixmap->height, frame_width, frame_height, first_frame, frame_count))
+        return false;
+    if (frame_width == 0 && frame_height == 0) {
+        frame_width = pixmap->width;
+        frame_height = pixmap->height;
+    }
+    const int per_row = pixmap->width / frame_width;
+    const int rows = pixmap->height / frame_height;
+    int column = first_frame % per_row;
+    int row = (first_frame / per_row) % rows;
+    no_frames = frame_count;
+    gltex.assign(static_cast<std::size_t>(frame_count), 0u);
+    for (int j = 0; j < frame_count; ++j) {
+        UploadFrame(pixmap->Window(frame_width * column, frame_height * row, frame_width, frame_height), j);
+        if (++column == per_row) {
+            column = 0;
+            // Past the last row the frames start again at the top instead of leaving the image.
+            if (++row == rows) row = 0;
+        }
+    }
+    return true;
+}
+
+void TTexture::UploadFrame(const PixmapPtr& frame, int index) {
+    assert(frame && "TTexture::UploadFrame: null frame");
+    assert(index >= 0 && index < static_cast<int>(gltex.size()) && "TTexture::UploadFrame: index outside gltex");
+    PixmapPtr img = AdjustPixmap(frame);
+    width = img->width;
+    height = img->height;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    int level = 0;
+    int w = img->width;
+    int h = img->height;
+    for (;;) {
+        SetUnpackRowLength(*img);
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, img->pixels);
+        if (!(flags & TEX_MIPMAPPED) || (w == 1 && h == 1)) break;
+        if (w > 1) w /= 2;
+        if (h > 1) h /= 2;
+        img = pixmap_resize(*img, w, h);  // each level from the one before
+        ++level;
+    }
+    no_mipmaps = level;
+    gltex[static_cast<std::size_t>(index)] = name;
+}
+
+void TTexture::UploadCubeFaces(int face_width, int face_height) {
+    assert(pixmap && face_width > 0 && face_height > 0 && pixmap->width >= face_width * 6 &&
+           pixmap->height >= face_height && "TTexture::UploadCubeFaces: faces outside pixmap");
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, name);
+    for (int i = 0; i < 6; ++i) {
+        PixmapPtr img = AdjustPixmap(pixmap->Window(face_width * i, 0, face_width, face_height));
+        width = img->width;
+        height = img->height;
+        SetUnpackRowLength(*img);
+        glTexImage2D(kLoadFaceTargets[i], 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     img->pixels);
+    }
+    no_mipmaps = 0;
+    gltex.assign(1, name);
+}

@@ -1,0 +1,156 @@
+#pragma once
+// Textures: images uploaded to GL with the settings a brush applies them with.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/pixmap.h"
+
+class TBrush;
+
+// Texture flag bits.
+enum TextureFlags : int {
+    TEX_COLOR = 1,
+    TEX_ALPHA = 2,      // blend; alpha from brightness when the image has none
+    TEX_MASKED = 4,     // black pixels transparent
+    TEX_MIPMAPPED = 8,  // mip chain uploaded
+    TEX_CLAMP_U = 16,
+    TEX_CLAMP_V = 32,
+    TEX_SPHERE_MAP = 64,
+    TEX_CUBE_MAP = 128,
+};
+
+// TTexture: one GL texture name per frame (element 0 holds the cube-map name for cube maps),
+// the flags and the coordinate settings the renderer applies. Textures made or loaded here
+// are kept in TGlobal::loaded_textures until FreeTexture. Every operation that uploads,
+// copies or deletes needs the GL context current. Operations returning int return 0.
+class TTexture {
+public:
+    std::string file;       // name as found by FileFind; key of TexInList and the filters
+    int flags = 0;          // TextureFlags, filter flags included
+    int blend = 2;          // 0/1 replace, 2 multiply, 3 add, 4 dot3, 5 multiply doubled
+    int coords = 0;         // texture-coordinate set 0 or 1
+    float u_scale = 1.0f;   // 1 / the scale given to ScaleTexture
+    float v_scale = 1.0f;
+    float u_pos = 0.0f;     // negated offset given to PositionTexture
+    float v_pos = 0.0f;
+    float angle = 0.0f;     // degrees
+    std::string file_abs;   // absolute form of `file`
+    int width = 0;          // size of the uploaded level 0 of the last frame or face
+    int height = 0;
+    PixmapPtr pixmap;       // whole source image (RGBA8888 after alpha and mask), kept
+    std::vector<unsigned int> gltex = std::vector<unsigned int>(1, 0u);  // GL names
+    std::vector<PixmapPtr> cube_pixmap = std::vector<PixmapPtr>(7);      // unused slots
+    int no_frames = 1;
+    int no_mipmaps = 0;     // index of the last mip level uploaded
+    int cube_face = 0;      // face BackBufferToTex copies into, 0..5
+    int cube_mode = 1;      // 1 reflection map, 2 normal map
+
+    TTexture() = default;
+    // Deletes no GL name: only FreeTexture does.
+    virtual ~TTexture() = default;
+
+    // Leaves loaded_textures (every occurrence), drops the images and deletes each GL name
+    // (only while a GL context exists; without one the names died with it).
+    int FreeTexture();
+
+    // An empty texture of `frames` frames of width x height (content not set); flag 128
+    // makes a cube map instead. No filters apply. tex null: a new texture, listed. Null for
+    // a size or frame count below 1.
+    static std::shared_ptr<TTexture> CreateTexture(int width, int height, int flags, int frames,
+                                                   std::shared_ptr<TTexture> tex = nullptr);
+    // LoadAnimTexture(file, flags, 0, 0, 0, 1, tex).
+    static std::shared_ptr<TTexture> LoadTexture(const std::string& file, int flags,
+                                                 std::shared_ptr<TTexture> tex = nullptr);
+    // Loads an image file and cuts frame_count frames of frame_width x frame_height, row by
+    // row from frame first_frame (sizes 0, 0: the whole image is one frame). tex null: a new
+    // texture. Always builds new GL names and lists the texture (even when tex is listed).
+    // Null, with nothing listed or changed, when the file is missing or not an image or the
+    // frames do not fit it (FrameLayoutValid). Flag 128 loads a cube map.
+    static std::shared_ptr<TTexture> LoadAnimTexture(const std::string& file, int flags, int frame_width,
+                                                     int frame_height, int first_frame, int frame_count,
+                                                     std::shared_ptr<TTexture> tex = nullptr);
+    // An empty cube map with faces of width x height (no mip chain). tex null: new, listed.
+    // Null for a size below 1.
+    static std::shared_ptr<TTexture> CreateCubeMapTexture(int width, int height, int flags,
+                                                          std::shared_ptr<TTexture> tex = nullptr);
+    // A cube map from an image of six faces side by side (-X, +Z, +X, -Z, +Y, -Y). Returns
+    // an equal listed texture (TexInList) instead when there is one, loading nothing. Null,
+    // with nothing listed or changed, when the file is missing, not an image or under 6 wide.
+    static std::shared_ptr<TTexture> LoadCubeMapTexture(const std::string& file, int flags,
+                                                        std::shared_ptr<TTexture> tex = nullptr);
+
+    int TextureBlend(int blend);
+    int TextureCoords(int coords);
+    // Stores 1/u and 1/v.
+    int ScaleTexture(float u, float v);
+    // Stores -u and -v.
+    int PositionTexture(float u, float v);
+    int RotateTexture(float angle);
+    int TextureWidth() const { return width; }
+    int TextureHeight() const { return height; }
+    std::string TextureName() const { return file_abs; }
+    // Slot `index` of the brush, shared; null for an empty slot, a null brush or an index
+    // outside 0..7.
+    static std::shared_ptr<TTexture> GetBrushTexture(const std::shared_ptr<TBrush>& brush, int index);
+
+    // Empties TGlobal::texture_filters.
+    static int ClearTextureFilters();
+    // Appends a filter; equal texts are not merged.
+    static int TextureFilter(const std::string& text, int flags);
+
+    int SetCubeFace(int face);
+    int SetCubeMode(int mode);
+    // Copies the back buffer's top-left (width x height) rectangle into mip `level` of frame
+    // `frame` (cube maps: into face cube_face, 4 -Y, 5 +Y; other faces copy nothing).
+    int BackBufferToTex(int level, int frame);
+
+    int CountMipmaps() const { return no_mipmaps; }
+    // Size of uploaded mip `level` (halved level times, stopping at 1); 0 outside 0..no_mipmaps.
+    int MipmapWidth(int level) const;
+    int MipmapHeight(int level) const;
+
+    // 1 when `name` names a regular file; else retries with the part after the last "/" or
+    // "\" and stores that in `name`. 0 (logged) when neither exists.
+    static int FileFind(std::string& name);
+    // name as is when it holds ":" or starts with "/", else current dir + "/" + name; then
+    // every "\" becomes "/".
+    static std::string FileAbs(const std::string& name);
+    // First listed texture with this one's file (exact), flags, blend, scales, positions and
+    // angle (coords not compared); null when none.
+    std::shared_ptr<TTexture> TexInList() const;
+    // ORs in the flags of every filter whose text occurs in `file` (case-sensitive).
+    int FilterFlags();
+
+    // `pixmap` itself when both sides are powers of two, else a bilinear resize to the next
+    // powers of two. Null in, null out.
+    static PixmapPtr AdjustPixmap(const PixmapPtr& pixmap);
+    // Smallest power of two >= n; 1 for n <= 1.
+    static int Pow2Size(int n);
+    // A new RGBA8888 pixmap: colour kept, alpha = (r + g + b) / 3.
+    static PixmapPtr ApplyAlpha(const PixmapPtr& pixmap);
+
+    // Load steps shared with textures built from images in memory.
+
+    // True when frame_count >= 1 frames of frame_width x frame_height (0, 0: the whole
+    // image) starting at first_frame >= 0 fit an image of image_width x image_height.
+    static bool FrameLayoutValid(int image_width, int image_height, int frame_width, int frame_height,
+                                 int first_frame, int frame_count);
+    // Adopts a decoded image as `pixmap`: converted to RGBA8888, alpha from brightness when
+    // flag 2 is set and the image has no alpha channel, black masked when flag 4 is set.
+    // An RGBA8888 image is kept as is, not copied: pass a copy of an image still in use.
+    void PreparePixmap(PixmapPtr image);
+    // Cuts frame_count frames out of `pixmap` row by row from first_frame (wrapping to the
+    // top row past the last) and uploads them; sets no_frames and gltex. False, changing
+    // nothing, when the layout is not FrameLayoutValid for `pixmap`.
+    bool UploadFrames(int frame_width, int frame_height, int first_frame, int frame_count);
+    // Uploads one 2D image as frame `index` (resized to powers of two; a mip chain under
+    // flag 8); sets width, height, no_mipmaps and gltex[index] (index < gltex.size()).
+    void UploadFrame(const PixmapPtr& frame, int index);
+    // Uploads six face_width x face_height faces of `pixmap`, side by side, as a new cube
+    // map into gltex[0]; no mip chain.
+    void UploadCubeFaces(int face_width, int face_height);
+};
+
+using TexturePtr = std::shared_ptr<TTexture>;

@@ -1,0 +1,12 @@
+#pragma once
+// A texture filter: texture flags added to every texture whose file name contains a text.
+
+#include <string>
+
+// TTextureFilter: `text` is matched as a plain, case-sensitive substring of a texture's
+// file name (the empty text matches every name); `flags` are ORed into its flags on a match.
+class TTextureFilter {
+public:
+    std::string text;
+    int flags = 0;
+};

@@ -1,0 +1,215 @@
+#include "engine/Texture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "engine/Global.h"
+#include "engine/TextureFilter.h"
+#include "platform/system.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(Texture, Pow2Size) {
+    const std::vector<std::pair<int, int>> cases = {{-5, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 4}, {256, 256}, {257, 512}};
+    for (auto [n, expected] : cases) EXPECT_EQ(TTexture::Pow2Size(n), expected) << n;
+}
+
+TEST(Texture, MipmapSizes) {
+    struct Case {
+        int width, height, no_mipmaps, level, mip_width, mip_height;
+    };
+    const std::vector<Case> cases = {
+        {512, 256, 9, 0, 512, 256}, {512, 256, 9, 2, 128, 64}, {512, 256, 9, 8, 2, 1},
+        {512, 256, 9, 9, 1, 1},     {512, 256, 9, 10, 0, 0},   {512, 256, 9, -1, 0, 0},
+        {512, 256, 0, 1, 0, 0},     {8, 2, 3, 2, 2, 1},
+    };
+    for (const Case& c : cases) {
+        TTexture t;
+        t.width = c.width;
+        t.height = c.height;
+        t.no_mipmaps = c.no_mipmaps;
+        EXPECT_EQ(t.MipmapWidth(c.level), c.mip_width) << c.width << "x" << c.height << " level " << c.level;
+        EXPECT_EQ(t.MipmapHeight(c.level), c.mip_height) << c.width << "x" << c.height << " level " << c.level;
+    }
+}
+
+TEST(Texture, StoredCoordinateSettings) {
+    TTexture t;
+    t.ScaleTexture(2, 4);
+    t.PositionTexture(0.25f, -1);
+    t.RotateTexture(30);
+    EXPECT_FLOAT_EQ(t.u_scale, 0.5f);
+    EXPECT_FLOAT_EQ(t.v_scale, 0.25f);
+    EXPECT_FLOAT_EQ(t.u_pos, -0.25f);
+    EXPECT_FLOAT_EQ(t.v_pos, 1.0f);
+    EXPECT_FLOAT_EQ(t.angle, 30.0f);
+}
+
+// Leaves the engine-wide filters as the graphics start-up makes them.
+class TextureFilters : public ::testing::Test {
+protected:
+    void TearDown() override {
+        TTexture::ClearTextureFilters();
+        TTexture::TextureFilter("", 9);
+    }
+};
+
+TEST_F(TextureFilters, FlagsAddedByName) {
+    struct Filter {
+        const char* text;
+        int flags;
+    };
+    struct Case {
+        std::vector<Filter> filters;
+        const char* file;
+        int flags, expected;
+    };
+    const std::vector<Case> cases = {
+        {{{"", 9}}, "a.png", 0, 9},
+        {{{"", 9}}, "a.png", 2, 11},
+        {{}, "a.png", 0, 0},
+        {{{".png", 4}}, "textures/moon1.png", 0, 4},
+        {{{".png", 4}}, "TEXTURES/MOON1.PNG", 0, 0},
+        {{{".png", 4}, {".png", 4}}, "moon1.png", 1, 5},
+        {{{"moon", 16}, {"1.p", 32}, {"crater", 64}}, "moon1.png", 0, 48},
+        {{{"moon1.png.", 2}}, "moon1.png", 0, 0},
+    };
+    for (const Case& c : cases) {
+        TTexture::ClearTextureFilters();
+        for (const Filter& f : c.filters) TTexture::TextureFilter(f.text, f.flags);
+        EXPECT_EQ(TGlobal::texture_filters.Count(), c.filters.size());
+        TTexture t;
+        t.file = c.file;
+        t.flags = c.flags;
+        t.FilterFlags();
+        EXPECT_EQ(t.flags, c.expected) << c.file << " with " << c.filters.size() << " filters";
+    }
+}
+
+TEST(Texture, TexInListMatchesFileAndSettingsButNotCoords) {
+    auto listed = std::make_shared<TTexture>();
+    listed->file = "rock.png";
+    listed->flags = 9;
+    listed->ScaleTexture(2, 2);
+    TGlobal::loaded_textures.AddLast(listed);
+
+    struct Case {
+        const char* what;
+        void (*change)(TTexture&);
+        bool found;
+    };
+    const std::vector<Case> cases = {
+        {"equal", [](TTexture&) {}, true},
+        {"coords", [](TTexture& t) { t.coords = 1; }, true},
+        {"file case", [](TTexture& t) { t.file = "Rock.png"; }, false},
+        {"flags", [](TTexture& t) { t.flags = 11; }, false},
+        {"blend", [](TTexture& t) { t.blend = 3; }, false},
+        {"scale", [](TTexture& t) { t.u_scale = 1.0f; }, false},
+        {"position", [](TTexture& t) { t.v_pos = 0.5f; }, false},
+        {"angle", [](TTexture& t) { t.angle = 90.0f; }, false},
+    };
+    for (const Case& c : cases) {
+        TTexture probe = *listed;
+        c.change(probe);
+        EXPECT_EQ(probe.TexInList(), c.found ? listed : nullptr) << c.what;
+    }
+    listed->FreeTexture();
+    EXPECT_FALSE(TGlobal::loaded_textures.Contains(listed.get()));
+    EXPECT_TRUE(listed->gltex.empty());
+}
+
+TEST(Texture, FileAbs) {
+    const std::string cwd = fs::current_path().string();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"a.png", cwd + "/a.png"},
+        {"textures/a.png", cwd + "/textures/a.png"},
+        {"textures\\a.png", cwd + "/textures/a.png"},
+        {"/srv/tex/a.png", "/srv/tex/a.png"},
+        {"C:\\tex\\a.png", "C:/tex/a.png"},
+    };
+    for (const auto& [name, expected] : cases) EXPECT_EQ(TTexture::FileAbs(name), expected) << name;
+}
+
+// Runs in a fresh temporary directory holding "tex.png" and "sub/deep.png".
+class TextureFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_dir_ = fs::current_path();
+        dir_ = fs::temp_directory_path() / ("kestrel_texture_test_" + std::to_string(::getpid()));
+        fs::create_directories(dir_ / "sub");
+        std::ofstream(dir_ / "tex.png") << "x";
+        std::ofstream(dir_ / "sub" / "deep.png") << "x";
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(old_dir_);
+        fs::remove_all(dir_);
+    }
+    fs::path old_dir_, dir_;
+};
+
+TEST_F(TextureFiles, FileFindFallsBackToTheBareName) {
+    struct Case {
+        std::string name;
+        int found;
+        std::string after;
+    };
+    const std::vector<Case> cases = {
+        {"tex.png", 1, "tex.png"},
+        {"sub/deep.png", 1, "sub/deep.png"},
+        {"missing/dir/tex.png", 1, "tex.png"},
+        {"C:\\art\\tex.png", 1, "tex.png"},
+        {"a\\b/c\\tex.png", 1, "tex.png"},
+        {"deep.png", 0, "deep.png"},
+        {"other/deep.png", 0, "deep.png"},
+        {"sub", 0, "sub"},
+        {"", 0, ""},
+    };
+    std::vector<std::string> log;
+    debug_log_set_hook([&](const std::string& text) { log.push_back(text); });
+    for (const Case& c : cases) {
+        log.clear();
+        std::string name = c.name;
+        EXPECT_EQ(TTexture::FileFind(name), c.found) << c.name;
+        EXPECT_EQ(name, c.after) << c.name;
+        const std::vector<std::string> want =
+            c.found ? std::vector<std::string>{} : std::vector<std::string>{"ERROR: Cannot find texture: " + c.after};
+        EXPECT_EQ(log, want) << c.name;
+    }
+    debug_log_set_hook({});
+}
+
+// Alpha from brightness only for images without their own alpha; the mask overrides both.
+TEST(Texture, PreparePixmapAlpha) {
+    struct Case {
+        int format, flags;
+        std::uint8_t alpha[3];  // of grey 0x808080 with alpha 0x40, white, black
+    };
+    const std::vector<Case> cases = {
+        {PF_RGB888, 0, {255, 255, 255}},   {PF_RGB888, 2, {128, 255, 0}},
+        {PF_RGBA8888, 2, {0x40, 0x40, 0x40}}, {PF_BGRA8888, 2, {0x40, 0x40, 0x40}},
+        {PF_RGB888, 4, {255, 255, 0}},     {PF_RGBA8888, 6, {255, 255, 0}},
+    };
+    const std::uint32_t source[3] = {0x40808080u, 0x40FFFFFFu, 0x40000000u};
+    for (const Case& c : cases) {
+        PixmapPtr image = pixmap_create(3, 1, c.format);
+        for (int x = 0; x < 3; ++x) image->WritePixel(x, 0, source[x]);
+        TTexture t;
+        t.flags = c.flags;
+        t.PreparePixmap(image);
+        ASSERT_NE(t.pixmap, nullptr);
+        EXPECT_EQ(t.pixmap->format, PF_RGBA8888);
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(t.pixmap->ReadPixel(x, 0) >> 24, c.alpha[x]) << "format " << c.format << " flags " << c.flags
+                                                                    << " x " << x;
+        EXPECT_EQ(t.pixmap->ReadPixel(0, 0) & 0xFFFFFFu, 0x808080u);
+    }
+}
+
+}  // namespace
