@@ -36,6 +36,16 @@ protected:
         ASSERT_NE(f, nullptr);
         f(window_, 0, dy);
     }
+    // Moves the pointer and pumps until the window system reports it there: the X server
+    // handles the warp asynchronously, and other test processes share its pointer.
+    void MoveAndSettle(int x, int y) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        do {
+            input_move_mouse(x, y);
+            input_poll();
+            if (input_mouse_x() == x && input_mouse_y() == y) return;
+        } while (std::chrono::steady_clock::now() < deadline);
+    }
     void Close() {
         GLFWwindowclosefun f = glfwSetWindowCloseCallback(window_, nullptr);
         glfwSetWindowCloseCallback(window_, f);
@@ -81,14 +91,12 @@ TEST(InputKeyCode, KeysMapToVirtualKeyCodes) {
 }
 
 TEST_F(Input, MouseMovesAndReportsSpeeds) {
-    input_move_mouse(100, 80);
-    input_poll();  // the position now comes back from the window system
+    MoveAndSettle(100, 80);  // the position now comes back from the window system
     EXPECT_EQ(input_mouse_x(), 100);
     EXPECT_EQ(input_mouse_y(), 80);
     input_mouse_xspeed();
     input_mouse_yspeed();
-    input_move_mouse(130, 60);
-    input_poll();
+    MoveAndSettle(130, 60);
     EXPECT_EQ(input_mouse_xspeed(), 30);
     EXPECT_EQ(input_mouse_yspeed(), -20);
     EXPECT_EQ(input_mouse_xspeed(), 0);
