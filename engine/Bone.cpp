@@ -1,34 +1,21 @@
 #include "engine/Bone.h"
 
 #include "engine/AnimationKeys.h"
-#include "engine/Global.h"
 #include "engine/Matrix.h"
 
 TBone::TBone() : mat2(std::make_shared<TMatrix>()), tform_mat(std::make_shared<TMatrix>()) {}
 
 std::shared_ptr<TEntity> TBone::CopyEntity(const std::shared_ptr<TEntity>& parent) {
     auto copy = std::make_shared<TBone>();
-    for (const auto& child : child_list.ToVector()) child->CopyEntity(copy);
-    copy->AddParent(parent);
-    copy->EntityListAdd(TGlobal::world_entities);
+    CopyEntityBase(copy, parent);
+    // A bone's copy keeps the constructor's collision and pick settings and list memberships.
+    copy->EntityType(0, 0);
+    copy->EntityPickMode(0, 0);
+    copy->old_x = copy->old_y = copy->old_z = 0.0f;
+    copy->cull_radius = 0.0f;
+    copy->EntityRadius(1.0f, 1.0f);
+    copy->EntityBox(-1.0f, -1.0f, -1.0f, 2.0f, 2.0f, 2.0f);
 
-    copy->px = px;
-    copy->py = py;
-    copy->pz = pz;
-    copy->sx = sx;
-    copy->sy = sy;
-    copy->sz = sz;
-    copy->rx = rx;
-    copy->ry = ry;
-    copy->rz = rz;
-    copy->qw = qw;
-    copy->qx = qx;
-    copy->qy = qy;
-    copy->qz = qz;
-    copy->name = name;
-    copy->class_name = class_name;
-    copy->order = order;
-    copy->hide = 0;
     copy->n_px = n_px;
     copy->n_py = n_py;
     copy->n_pz = n_pz;
@@ -53,10 +40,6 @@ std::shared_ptr<TEntity> TBone::CopyEntity(const std::shared_ptr<TEntity>& paren
     copy->mat2 = mat2 ? mat2->Copy() : nullptr;
     copy->inv_mat = inv_mat ? inv_mat->Copy() : nullptr;
     copy->tform_mat = tform_mat ? tform_mat->Copy() : nullptr;
-
-    // As every copy does: the copied subtree's matrices come from the copied local values.
-    copy->RebuildMat();
-    if (!copy->child_list.IsEmpty()) UpdateChildren(copy);
     return copy;
 }
 

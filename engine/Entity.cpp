@@ -25,6 +25,11 @@ float snap(float v) { return (v >= -0.0001f && v <= 0.0001f) ? 0.0f : v; }
 
 bool valid_type(int type) { return type >= 0 && type < kCollisionTypes; }
 
+// v with scale s undone. A zero scale has no inverse: it gives 0 (as a pseudo-inverse does)
+// instead of infinities and NaNs.
+float unscale(float v, float s) { return s != 0.0f ? v / s : 0.0f; }
+float inverse_scale(float s) { return unscale(1.0f, s); }
+
 // The list of collision type `type` (0..99), made on first use.
 TList<TEntity>& type_list(int type) {
     auto& slot = TGlobal::collision_type_lists[static_cast<std::size_t>(type)];
@@ -53,12 +58,61 @@ TMatrix& tform_vector_mat() {
 void load_inverse_chain(TMatrix& m, const TEntity* dest, bool points) {
     m.LoadIdentity();
     for (const TEntity* e = dest; e; e = e->parent.lock().get()) {
-        m.Scale(1.0f / e->sx, 1.0f / e->sy, 1.0f / e->sz);
+        m.Scale(inverse_scale(e->sx), inverse_scale(e->sy), inverse_scale(e->sz));
         m.RotateRoll(-e->rz);
         m.RotatePitch(-e->rx);
         m.RotateYaw(-e->ry);
         if (points) m.Translate(-e->px, -e->py, -e->pz);
     }
+}
+
+// (x, y, z) := the API point (x, y, z) carried by m.
+void carry(TMatrix& m, float& x, float& y, float& z) {
+    m.Translate(x, y, -z);
+    x = m.grid[3][0];
+    y = m.grid[3][1];
+    z = -m.grid[3][2];
+}
+
+// TFormPoint (points true) and TFormVector (false) through the caller's scratch matrix.
+void tform(TMatrix& m, bool points, float x, float y, float z, const TEntity* source, const TEntity* dest) {
+    if (source) {
+        m.Overwrite(*source->mat);
+        if (!points) {
+            // Directions ignore the source's translation.
+            for (int i = 0; i < 3; ++i) {
+                m.grid[3][i] = 0.0f;
+                m.grid[i][3] = 0.0f;
+            }
+            m.grid[3][3] = 1.0f;
+        }
+        carry(m, x, y, z);
+    }
+    if (dest) {
+        load_inverse_chain(m, dest, points);
+        carry(m, x, y, z);
+    }
+    TEntity::tformed_x = x;
+    TEntity::tformed_y = y;
+    TEntity::tformed_z = z;
+}
+
+// A world offset (internal handedness) turned into the parent's frame: its world rotation
+// undone and, when `unscaled`, its world scale too.
+void into_parent_frame(const TEntity& p, bool unscaled, float& x, float& y, float& z) {
+    TMatrix m;
+    m.LoadIdentity();
+    if (unscaled) {
+        m.Scale(inverse_scale(p.EntityScaleX(1)), inverse_scale(p.EntityScaleY(1)),
+                inverse_scale(p.EntityScaleZ(1)));
+    }
+    m.RotateRoll(-p.EntityRoll(1));
+    m.RotatePitch(p.EntityPitch(1));
+    m.RotateYaw(-p.EntityYaw(1));
+    m.Translate(x, y, z);
+    x = m.grid[3][0];
+    y = m.grid[3][1];
+    z = m.grid[3][2];
 }
 
 // A mesh's surface brushes follow the entity's blend.
@@ -122,6 +176,11 @@ void TEntity::RebuildMat() {
     }
 }
 
+void TEntity::RebuildTree() {
+    RebuildMat();
+    if (!child_list.IsEmpty()) UpdateChildren(shared_from_this());
+}
+
 int TEntity::PositionEntity(float x, float y, float z, int global) {
     px = x;
     py = y;
@@ -131,20 +190,9 @@ int TEntity::PositionEntity(float x, float y, float z, int global) {
         px = x - p->EntityX(1);
         py = y - p->EntityY(1);
         pz = -z + p->EntityZ(1);
-        // Turn the world offset into the parent's unscaled, unrotated frame.
-        TMatrix m;
-        m.LoadIdentity();
-        m.Scale(1.0f / p->EntityScaleX(1), 1.0f / p->EntityScaleY(1), 1.0f / p->EntityScaleZ(1));
-        m.RotateRoll(-p->EntityRoll(1));
-        m.RotatePitch(p->EntityPitch(1));
-        m.RotateYaw(-p->EntityYaw(1));
-        m.Translate(px, py, pz);
-        px = m.grid[3][0];
-        py = m.grid[3][1];
-        pz = m.grid[3][2];
+        into_parent_frame(*p, true, px, py, pz);
     }
-    RebuildMat();
-    if (!child_list.IsEmpty()) UpdateChildren(shared_from_this());
+    RebuildTree();
     return 0;
 }
 
@@ -158,31 +206,18 @@ int TEntity::MoveEntity(float x, float y, float z) {
     px += m.grid[3][0];
     py += m.grid[3][1];
     pz += m.grid[3][2];
-    RebuildMat();
-    UpdateChildren(shared_from_this());
+    RebuildTree();
     return 0;
 }
 
 int TEntity::TranslateEntity(float x, float y, float z, int global) {
     float ox = x, oy = y, oz = -z;
     auto p = parent.lock();
-    if (global == 1 && p) {
-        // Undo the parent's rotation (not its scale).
-        TMatrix m;
-        m.LoadIdentity();
-        m.RotateRoll(-p->EntityRoll(1));
-        m.RotatePitch(p->EntityPitch(1));
-        m.RotateYaw(-p->EntityYaw(1));
-        m.Translate(ox, oy, oz);
-        ox = m.grid[3][0];
-        oy = m.grid[3][1];
-        oz = m.grid[3][2];
-    }
+    if (global == 1 && p) into_parent_frame(*p, false, ox, oy, oz);
     px += ox;
     py += oy;
     pz += oz;
-    RebuildMat();
-    if (!child_list.IsEmpty()) UpdateChildren(shared_from_this());
+    RebuildTree();
     return 0;
 }
 
@@ -192,13 +227,12 @@ int TEntity::ScaleEntity(float x, float y, float z, int global) {
     sz = z;
     if (global == 1) {
         for (auto a = parent.lock(); a; a = a->parent.lock()) {
-            sx /= a->sx;
-            sy /= a->sy;
-            sz /= a->sz;
+            sx = unscale(sx, a->sx);
+            sy = unscale(sy, a->sy);
+            sz = unscale(sz, a->sz);
         }
     }
-    RebuildMat();
-    if (!child_list.IsEmpty()) UpdateChildren(shared_from_this());
+    RebuildTree();
     return 0;
 }
 
@@ -212,8 +246,7 @@ int TEntity::RotateEntity(float pitch, float yaw, float roll, int global) {
         ry -= p->EntityYaw(1);
         rz -= p->EntityRoll(1);
     }
-    RebuildMat();
-    if (!child_list.IsEmpty()) UpdateChildren(shared_from_this());
+    RebuildTree();
     return 0;
 }
 
@@ -221,8 +254,7 @@ int TEntity::TurnEntity(float pitch, float yaw, float roll, int /*global*/) {
     rx -= pitch;
     ry += yaw;
     rz += roll;
-    RebuildMat();
-    if (!child_list.IsEmpty()) UpdateChildren(shared_from_this());
+    RebuildTree();
     return 0;
 }
 
@@ -236,41 +268,18 @@ int TEntity::PointEntity(const std::shared_ptr<TEntity>& target, float roll) {
     return RotateEntity(pitch, yaw, roll, 1);
 }
 
-int TEntity::EntityColor(float red, float green, float blue) {
-    brush->red = red / 255.0f;
-    brush->green = green / 255.0f;
-    brush->blue = blue / 255.0f;
-    return 0;
-}
-
-int TEntity::EntityAlpha(float alpha) {
-    brush->alpha = alpha;
-    return 0;
-}
-
-int TEntity::EntityShininess(float shine) {
-    brush->shine = shine;
-    return 0;
-}
-
+// The entity's own brush takes each setting exactly as the brush's own setter stores it.
+int TEntity::EntityColor(float red, float green, float blue) { return brush->BrushColor(red, green, blue); }
+int TEntity::EntityAlpha(float alpha) { return brush->BrushAlpha(alpha); }
+int TEntity::EntityShininess(float shine) { return brush->BrushShininess(shine); }
 int TEntity::EntityTexture(const std::shared_ptr<TTexture>& texture, int frame, int index) {
-    if (!texture || index < 0 || index > 7) return 0;  // nothing to put, or no such slot
-    brush->tex[static_cast<std::size_t>(index)] = texture;
-    if (index + 1 > brush->no_texs) brush->no_texs = index + 1;
-    if (frame < 0) frame = 0;
-    if (frame > texture->no_frames - 1) frame = texture->no_frames - 1;
-    brush->tex_frame = frame;
-    return 0;
+    return brush->BrushTexture(texture, frame, index);
 }
+int TEntity::EntityFX(int fx) { return brush->BrushFX(fx); }
 
 int TEntity::EntityBlend(int blend) {
-    brush->blend = blend;
+    brush->BrushBlend(blend);
     set_surface_blends(*this, blend);
-    return 0;
-}
-
-int TEntity::EntityFX(int fx) {
-    brush->fx = fx;
     return 0;
 }
 
@@ -282,7 +291,7 @@ int TEntity::EntityAutoFade(float near_dist, float far_dist) {
 }
 
 int TEntity::PaintEntity(const std::shared_ptr<TBrush>& b) {
-    assert(b && "PaintEntity: null brush");
+    if (!b) return 0;  // nothing to copy from
     brush->no_texs = b->no_texs;
     brush->name = b->name;
     brush->red = b->red;
@@ -428,52 +437,13 @@ float TEntity::DeltaPitch(const std::shared_ptr<TEntity>& other) const {
 
 int TEntity::TFormPoint(float x, float y, float z, const std::shared_ptr<TEntity>& source,
                         const std::shared_ptr<TEntity>& dest) {
-    TMatrix& m = tform_point_mat();
-    if (source) {
-        m.Overwrite(*source->mat);
-        m.Translate(x, y, -z);
-        x = m.grid[3][0];
-        y = m.grid[3][1];
-        z = -m.grid[3][2];
-    }
-    if (dest) {
-        load_inverse_chain(m, dest.get(), true);
-        m.Translate(x, y, -z);
-        x = m.grid[3][0];
-        y = m.grid[3][1];
-        z = -m.grid[3][2];
-    }
-    tformed_x = x;
-    tformed_y = y;
-    tformed_z = z;
+    tform(tform_point_mat(), true, x, y, z, source.get(), dest.get());
     return 0;
 }
 
 int TEntity::TFormVector(float x, float y, float z, const std::shared_ptr<TEntity>& source,
                          const std::shared_ptr<TEntity>& dest) {
-    TMatrix& m = tform_vector_mat();
-    if (source) {
-        m.Overwrite(*source->mat);
-        for (int i = 0; i < 3; ++i) {
-            m.grid[3][i] = 0.0f;
-            m.grid[i][3] = 0.0f;
-        }
-        m.grid[3][3] = 1.0f;
-        m.Translate(x, y, -z);
-        x = m.grid[3][0];
-        y = m.grid[3][1];
-        z = -m.grid[3][2];
-    }
-    if (dest) {
-        load_inverse_chain(m, dest.get(), false);
-        m.Translate(x, y, -z);
-        x = m.grid[3][0];
-        y = m.grid[3][1];
-        z = -m.grid[3][2];
-    }
-    tformed_x = x;
-    tformed_y = y;
-    tformed_z = z;
+    tform(tform_vector_mat(), false, x, y, z, source.get(), dest.get());
     return 0;
 }
 
@@ -481,6 +451,7 @@ int TEntity::TFormNormal(float x, float y, float z, const std::shared_ptr<TEntit
                          const std::shared_ptr<TEntity>& dest) {
     TFormVector(x, y, z, source, dest);
     const float len = std::sqrt(tformed_x * tformed_x + tformed_y * tformed_y + tformed_z * tformed_z);
+    if (len == 0.0f) return 0;  // no direction to normalise: stays (0, 0, 0)
     tformed_x /= len;
     tformed_y /= len;
     tformed_z /= len;
@@ -492,7 +463,7 @@ float TEntity::TFormedY() { return tformed_y; }
 float TEntity::TFormedZ() { return tformed_z; }
 
 float TEntity::GetMatElement(int row, int column) const {
-    assert(row >= 0 && row < 4 && column >= 0 && column < 4 && "GetMatElement: index outside 0..3");
+    if (row < 0 || row > 3 || column < 0 || column > 3) return 0.0f;  // no such element
     return mat->grid[row][column];
 }
 
@@ -598,29 +569,20 @@ int TEntity::MeshCullRadius(float radius) {
     return 0;
 }
 
-float TEntity::EntityScaleX(int global) const {
-    float s = sx;
+namespace {
+// The entity's scale on one axis; global 1 multiplies in every ancestor's.
+float scale_on(const TEntity& e, float TEntity::*axis, int global) {
+    float s = e.*axis;
     if (global == 1) {
-        for (auto a = parent.lock(); a; a = a->parent.lock()) s *= a->sx;
+        for (auto a = e.parent.lock(); a; a = a->parent.lock()) s *= (*a).*axis;
     }
     return s;
 }
+}  // namespace
 
-float TEntity::EntityScaleY(int global) const {
-    float s = sy;
-    if (global == 1) {
-        for (auto a = parent.lock(); a; a = a->parent.lock()) s *= a->sy;
-    }
-    return s;
-}
-
-float TEntity::EntityScaleZ(int global) const {
-    float s = sz;
-    if (global == 1) {
-        for (auto a = parent.lock(); a; a = a->parent.lock()) s *= a->sz;
-    }
-    return s;
-}
+float TEntity::EntityScaleX(int global) const { return scale_on(*this, &TEntity::sx, global); }
+float TEntity::EntityScaleY(int global) const { return scale_on(*this, &TEntity::sy, global); }
+float TEntity::EntityScaleZ(int global) const { return scale_on(*this, &TEntity::sz, global); }
 
 int TEntity::BoundingSphereNew(float& x, float& y, float& z, float& radius) const {
     const float r = std::fabs(cull_radius);
@@ -648,6 +610,7 @@ int TEntity::BoundingSphereNew(float& x, float& y, float& z, float& radius) cons
 }
 
 int TEntity::CountAllChildren(const std::shared_ptr<TEntity>& entity, int start) {
+    assert(entity && "CountAllChildren: null entity");
     for (const auto& child : entity->child_list) start = CountAllChildren(child, start + 1);
     return start;
 }
@@ -704,6 +667,26 @@ float TEntity::EntityDistanceSquared(const std::shared_ptr<TEntity>& other) cons
     return dx * dx + dy * dy + dz * dz;
 }
 
+void TEntity::CopyPlacementAndNames(TEntity& copy) const {
+    copy.px = px;
+    copy.py = py;
+    copy.pz = pz;
+    copy.sx = sx;
+    copy.sy = sy;
+    copy.sz = sz;
+    copy.rx = rx;
+    copy.ry = ry;
+    copy.rz = rz;
+    copy.qw = qw;
+    copy.qx = qx;
+    copy.qy = qy;
+    copy.qz = qz;
+    copy.name = name;
+    copy.class_name = class_name;
+    copy.order = order;
+    copy.hide = 0;
+}
+
 void TEntity::CopyEntityBase(const std::shared_ptr<TEntity>& copy, const std::shared_ptr<TEntity>& new_parent) {
     for (const auto& child : child_list.ToVector()) child->CopyEntity(copy);
 
@@ -712,23 +695,7 @@ void TEntity::CopyEntityBase(const std::shared_ptr<TEntity>& copy, const std::sh
     if (collision_type != 0 && valid_type(collision_type)) type_list(collision_type).AddLast(copy);
     if (pick_mode != 0) TGlobal::pickable_entities.AddLast(copy);
 
-    copy->px = px;
-    copy->py = py;
-    copy->pz = pz;
-    copy->sx = sx;
-    copy->sy = sy;
-    copy->sz = sz;
-    copy->rx = rx;
-    copy->ry = ry;
-    copy->rz = rz;
-    copy->qw = qw;
-    copy->qx = qx;
-    copy->qy = qy;
-    copy->qz = qz;
-    copy->name = name;
-    copy->class_name = class_name;
-    copy->order = order;
-    copy->hide = 0;
+    CopyPlacementAndNames(*copy);
     copy->cull_radius = cull_radius;
     copy->radius_x = radius_x;
     copy->radius_y = radius_y;
@@ -744,6 +711,5 @@ void TEntity::CopyEntityBase(const std::shared_ptr<TEntity>& copy, const std::sh
 
     // The children were copied before the copy had a matrix: build the whole copied subtree
     // from the copied local values.
-    copy->RebuildMat();
-    if (!copy->child_list.IsEmpty()) UpdateChildren(copy);
+    copy->RebuildTree();
 }

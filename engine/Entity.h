@@ -93,12 +93,14 @@ public:
     virtual int FreeEntity();
 
     // Placement. See the class comment for spaces and the `global` flag.
+    // global 1 under a parent: the world offset in the parent's frame (0 on an axis the
+    // parent's world scale flattens).
     int PositionEntity(float x, float y, float z, int global);
     // Moves along the entity's own rotated axes; neither its scale nor the parent's enter.
     int MoveEntity(float x, float y, float z);
     // Moves by (x, y, z); global 1 under a parent undoes the parent's rotation (not its scale).
     int TranslateEntity(float x, float y, float z, int global);
-    // global 1 under a parent divides by every ancestor's local scale.
+    // global 1 under a parent divides by every ancestor's local scale (a zero one gives 0).
     int ScaleEntity(float x, float y, float z, int global);
     // global 1 under a parent subtracts the parent's world angles from each angle.
     int RotateEntity(float pitch, float yaw, float roll, int global);
@@ -121,8 +123,9 @@ public:
     int EntityFX(int fx);
     int EntityAutoFade(float near_dist, float far_dist);
     // Copies the brush's settings and texture slots into the entity's own brush (tex_frame
-    // kept). `brush` must not be null.
+    // kept). A null brush changes nothing.
     int PaintEntity(const std::shared_ptr<TBrush>& brush);
+    // Sets the draw order; a camera is re-inserted into world_cameras at its new place.
     int EntityOrder(int order);
     int ShowEntity();
     int HideEntity();
@@ -156,8 +159,8 @@ public:
     float DeltaYaw(const std::shared_ptr<TEntity>& other) const;
     float DeltaPitch(const std::shared_ptr<TEntity>& other) const;
     // Carry a point / direction / unit normal from source space to destination space (null:
-    // world), API handedness; results through TFormedX/Y/Z. A destination with a zero scale,
-    // or a zero-length normal, gives non-finite results.
+    // world), API handedness; results through TFormedX/Y/Z. A zero scale of the destination
+    // chain flattens that axis to 0; a zero-length normal stays (0, 0, 0).
     static int TFormPoint(float x, float y, float z, const std::shared_ptr<TEntity>& source,
                           const std::shared_ptr<TEntity>& dest);
     static int TFormVector(float x, float y, float z, const std::shared_ptr<TEntity>& source,
@@ -167,7 +170,8 @@ public:
     static float TFormedX();
     static float TFormedY();
     static float TFormedZ();
-    // World matrix element [row][column], 0-based (row 3 is the translation, internal z).
+    // World matrix element [row][column], 0-based (row 3 is the translation, internal z);
+    // 0 outside 0..3.
     float GetMatElement(int row, int column) const;
 
     // Collision settings and records.
@@ -233,8 +237,12 @@ public:
     // Rebuilds `mat` from the parent's matrix (identity without one) and the local values;
     // children are not touched.
     void RebuildMat();
+    // RebuildMat, then every descendant's matrix: the step each placement setter ends with.
+    void RebuildTree();
 
 protected:
+    // Copies position, scale, rotation, quaternion, name, class text and order; hide = 0.
+    void CopyPlacementAndNames(TEntity& copy) const;
     // Shared part of every class's CopyEntity: copies the children onto `copy`, attaches the
     // copy to `parent`, lists it in world_entities and (as this entity is) in its collision-type
     // list and pickable_entities, copies placement, names, order, cull radius and collision

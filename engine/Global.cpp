@@ -21,7 +21,7 @@ TList<TEntity> TGlobal::world_entities;
 TList<TCamera> TGlobal::world_cameras;
 int TGlobal::gl_light_ids[8] = {0x4000, 0x4001, 0x4002, 0x4003, 0x4004, 0x4005, 0x4006, 0x4007};
 TList<TLight> TGlobal::world_lights;
-std::array<std::shared_ptr<TBatchSpriteMesh>, 10> TGlobal::batch_meshes;
+std::vector<std::shared_ptr<TBatchSpriteMesh>> TGlobal::batch_meshes(10);
 std::shared_ptr<TMatrix> TGlobal::batch_matrix;
 TList<TTexture> TGlobal::loaded_textures;
 TList<TTextureFilter> TGlobal::texture_filters;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "platform/list.h"
 
@@ -34,7 +35,9 @@ public:
     static TList<TCamera> world_cameras;      // in draw order
     static int gl_light_ids[8];               // GL_LIGHT0 .. GL_LIGHT7
     static TList<TLight> world_lights;
-    static std::array<std::shared_ptr<TBatchSpriteMesh>, 10> batch_meshes;
+    // Batch meshes by batch id (slot 0 stays empty); 10 null slots at start, grown by the
+    // batch sprites when a higher id is made.
+    static std::vector<std::shared_ptr<TBatchSpriteMesh>> batch_meshes;
     static std::shared_ptr<TMatrix> batch_matrix;  // scratch matrix of the batch sprites
     static TList<TTexture> loaded_textures;
     static TList<TTextureFilter> texture_filters;

@@ -3,9 +3,10 @@
 #include <GL/glew.h>
 
 #include <cstdio>
-#include <fstream>
 
+#include "platform/stream.h"
 #include "platform/system.h"
+#include "platform/text.h"
 
 std::string THardwareInfo::vendor;
 std::string THardwareInfo::renderer;
@@ -31,36 +32,10 @@ int THardwareInfo::max_lights = 0;
 
 namespace {
 
-// One character per byte of the driver's text (Latin-1), encoded as UTF-8; null gives "".
+// The driver's text, one character per byte; null gives "".
 std::string gl_text(GLenum name) {
     const GLubyte* s = glGetString(name);
-    std::string out;
-    if (!s) return out;
-    for (; *s; ++s) {
-        if (*s < 0x80) {
-            out += static_cast<char>(*s);
-        } else {
-            out += static_cast<char>(0xC0 | (*s >> 6));
-            out += static_cast<char>(0x80 | (*s & 0x3F));
-        }
-    }
-    return out;
-}
-
-// The low byte of each UTF-8 encoded character (malformed bytes pass through as they are).
-std::string low_bytes(const std::string& utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (i + extra >= utf8.size()) extra = 0;  // truncated sequence
-        unsigned cp = extra ? (c & (0x3F >> extra)) : c;
-        for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        out += static_cast<char>(cp & 0xFF);
-        i += 1 + extra;
-    }
-    return out;
+    return s ? string_from_bytes(reinterpret_cast<const char*>(s)) : std::string();
 }
 
 int has(const std::string& text, const char* name) { return text.find(name) != std::string::npos ? 1 : 0; }
@@ -126,11 +101,12 @@ int THardwareInfo::DisplayInfo(int to_file) {
         for (const std::string& line : lines) console_print(line);
         return 0;
     }
-    std::ofstream out("KestrelLog.txt", std::ios::binary | std::ios::trunc);
+    StreamPtr out = stream_open_write("KestrelLog.txt");
     if (!out) {  // nothing else to write to; say so once
         std::fprintf(stderr, "DisplayInfo: cannot create KestrelLog.txt\n");
         return 0;
     }
-    for (const std::string& line : lines) out << low_bytes(line) << "\r\n";
+    for (const std::string& line : lines) out->WriteLine(line);
+    if (!out->Close()) std::fprintf(stderr, "DisplayInfo: cannot write KestrelLog.txt\n");
     return 0;
 }

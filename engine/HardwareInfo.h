@@ -25,6 +25,7 @@ public:
     // The report's lines in order, without line ends.
     static std::vector<std::string> ReportLines();
     // to_file != 0: (re)writes "KestrelLog.txt" in the current directory, one byte per
-    // character, CR LF after each line; 0: prints each line to the console. Returns 0.
+    // character, CR LF after each line (a file that cannot be written is reported on standard
+    // error); 0: prints each line to the console. Returns 0.
     static int DisplayInfo(int to_file);
 };

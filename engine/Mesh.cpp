@@ -153,11 +153,15 @@ int CopyVertex(const TSurface& from, int v, TSurface& to) {
 
 int TMesh::AddMesh(const std::shared_ptr<TMesh>& dest) {
     assert(dest && "TMesh::AddMesh: null destination");
-    // Snapshots first: dest may be this mesh or share its surface list.
-    const auto sources = FirstSurfaces(CountSurfaces());
-    for (const auto& s1 : sources) {
-        const int verts = s1->no_verts;
-        const int tris = s1->no_tris;
+    // Snapshots first: dest may be this mesh or share its surface list, so the counts are
+    // taken before anything is added.
+    struct Source {
+        std::shared_ptr<TSurface> surf;
+        int verts, tris;
+    };
+    std::vector<Source> sources;
+    for (const auto& s : FirstSurfaces(CountSurfaces())) sources.push_back({s, s->no_verts, s->no_tris});
+    for (const auto& [s1, verts, tris] : sources) {
         if (verts == 0 && tris == 0) continue;
 
         std::shared_ptr<TSurface> s2;
@@ -205,30 +209,37 @@ std::shared_ptr<TMesh> TMesh::CollapseChildren(const std::shared_ptr<TEntity>& e
 
 // ---- vertex edits ----
 
-int TMesh::ScaleMesh(float x, float y, float z) {
-    for (const auto& s : FirstSurfaces(no_surfs)) {
+namespace {
+
+// Calls f on each stored position (3 floats) of every given surface and marks the surface's
+// coordinates dirty.
+template <class F>
+void EditPositions(const std::vector<std::shared_ptr<TSurface>>& surfaces, F f) {
+    for (const auto& s : surfaces) {
         float* p = s->vert_coords.data();
-        for (int v = 0; v < s->no_verts; ++v, p += 3) {
-            p[0] *= x;
-            p[1] *= y;
-            p[2] *= z;
-        }
+        for (int v = 0; v < s->no_verts; ++v, p += 3) f(p);
         s->reset_vbo |= VBO_COORDS;
     }
+}
+
+}  // namespace
+
+int TMesh::ScaleMesh(float x, float y, float z) {
+    EditPositions(FirstSurfaces(no_surfs), [=](float* p) {
+        p[0] *= x;
+        p[1] *= y;
+        p[2] *= z;
+    });
     GeometryChanged();
     return 0;
 }
 
 int TMesh::PositionMesh(float x, float y, float z) {
-    for (const auto& s : FirstSurfaces(no_surfs)) {
-        float* p = s->vert_coords.data();
-        for (int v = 0; v < s->no_verts; ++v, p += 3) {
-            p[0] += x;
-            p[1] += y;
-            p[2] -= z;
-        }
-        s->reset_vbo |= VBO_COORDS;
-    }
+    EditPositions(FirstSurfaces(no_surfs), [=](float* p) {
+        p[0] += x;
+        p[1] += y;
+        p[2] -= z;
+    });
     GeometryChanged();
     return 0;
 }
@@ -249,15 +260,8 @@ int TMesh::RotateMesh(float pitch, float yaw, float roll) {
     TMatrix m;
     m.LoadIdentity();
     m.Rotate(-pitch, yaw, roll);
-    for (const auto& s : FirstSurfaces(no_surfs)) {
-        float* p = s->vert_coords.data();
-        float* n = s->vert_norm.data();
-        for (int v = 0; v < s->no_verts; ++v, p += 3, n += 3) {
-            Apply(m, p, true);
-            Apply(m, n, true);
-        }
-        s->reset_vbo |= VBO_COORDS | VBO_NORMALS;
-    }
+    TransformMesh(m);  // no translation: positions and normals turn alike
+    for (const auto& s : FirstSurfaces(no_surfs)) s->reset_vbo |= VBO_COORDS | VBO_NORMALS;
     GeometryChanged();
     return 0;
 }
@@ -290,7 +294,9 @@ int TMesh::FitMesh(float x, float y, float z, float w, float h, float d, int uni
     if (uniform == 1) {
         const float W = MeshWidth(), H = MeshHeight(), D = MeshDepth();
         const float rw = W / w, rh = H / h, rd = D / d;
-        if (rw >= rh && rw >= rd) {
+        if (rw == 0.0f && rh == 0.0f && rd == 0.0f) {
+            // No extent on any axis: no proportion to keep (dividing by it would give NaN).
+        } else if (rw >= rh && rw >= rd) {
             y += (h - H / rw) / 2.0f;
             z += (d - D / rw) / 2.0f;
             h = H / rw;

@@ -75,7 +75,8 @@ public:
     // Scales and moves the vertices into the box at (x, y, z) of size (w, h, d); uniform 1
     // keeps proportions and centres the mesh on the two axes that do not limit the scale.
     // Normals are scaled by extent / size per axis (not renormalised; left alone on an axis
-    // along which the mesh is flat). On a flat axis every vertex goes to the box's lower face.
+    // along which the mesh is flat). On a flat axis every vertex goes to the box's lower face;
+    // a mesh flat on every axis ignores uniform.
     int FitMesh(float x, float y, float z, float w, float h, float d, int uniform = 0);
     int ScaleMesh(float x, float y, float z);
     int RotateMesh(float pitch, float yaw, float roll);

@@ -26,6 +26,23 @@ int AddCapVertex(TSurface& s, float x, float y, float z) {
 // Largest sphere whose 8s^2 - 4s vertices fit 16-bit indices.
 constexpr int kMaxSphereSegments = 90;
 
+// Common start of the cylinder and cone: for segments in 3..100 the new mesh with its side
+// surface (surface 1), the azimuth step 360/s and the u step 1/s; else nothing is created and
+// mesh is null.
+struct RoundStart {
+    std::shared_ptr<TMesh> mesh;
+    TSurface* side = nullptr;
+    float a = 0.0f, du = 0.0f;
+};
+
+RoundStart StartRound(int segments, const std::shared_ptr<TEntity>& parent) {
+    if (segments < 3 || segments > 100) return {};
+    const auto s = static_cast<float>(segments);
+    auto mesh = TMesh::CreateMesh(parent);
+    TSurface* side = mesh->CreateSurface(nullptr).get();
+    return {std::move(mesh), side, 360.0f / s, 1.0f / s};
+}
+
 }  // namespace
 
 std::shared_ptr<TMesh> TMesh::CreateCube(const std::shared_ptr<TEntity>& parent) {
@@ -127,13 +144,10 @@ std::shared_ptr<TMesh> TMesh::CreateSphere(int segments, const std::shared_ptr<T
 }
 
 std::shared_ptr<TMesh> TMesh::CreateCylinder(int segments, int solid, const std::shared_ptr<TEntity>& parent) {
-    if (segments < 3 || segments > 100) return nullptr;
+    const auto [mesh, side_surface, a, du] = StartRound(segments, parent);
+    if (!mesh) return nullptr;
     const int s = segments;
-    const float a = 360.0f / static_cast<float>(s);
-    const float du = 1.0f / static_cast<float>(s);
-
-    auto mesh = CreateMesh(parent);
-    TSurface& side = *mesh->CreateSurface(nullptr);
+    TSurface& side = *side_surface;
     if (solid == 1) {
         TSurface& cap = *mesh->CreateSurface(nullptr);
         for (int i = 0; i < s; ++i) {
@@ -167,13 +181,10 @@ std::shared_ptr<TMesh> TMesh::CreateCylinder(int segments, int solid, const std:
 }
 
 std::shared_ptr<TMesh> TMesh::CreateCone(int segments, int solid, const std::shared_ptr<TEntity>& parent) {
-    if (segments < 3 || segments > 100) return nullptr;
+    const auto [mesh, side_surface, a, du] = StartRound(segments, parent);
+    if (!mesh) return nullptr;
     const int s = segments;
-    const float a = 360.0f / static_cast<float>(s);
-    const float du = 1.0f / static_cast<float>(s);
-
-    auto mesh = CreateMesh(parent);
-    TSurface& side = *mesh->CreateSurface(nullptr);
+    TSurface& side = *side_surface;
     TSurface* cap = solid == 1 ? mesh->CreateSurface(nullptr).get() : nullptr;
 
     const int a0 = AddVertex2(side, 0.0f, 1.0f, 0.0f, 1.0f - du / 2.0f, 0.0f);

@@ -16,6 +16,14 @@ int GrownCapacity(int capacity, int count) {
     return capacity;
 }
 
+// Stores (x, y, -z) as vertex v's triple of `a` (positions and normals keep z negated).
+void StoreMirrored(std::vector<float>& a, int v, float x, float y, float z) {
+    float* p = &a[3 * static_cast<std::size_t>(v)];
+    p[0] = x;
+    p[1] = y;
+    p[2] = -z;
+}
+
 // Keeps the elements of `a` (k per vertex) whose vertex is kept; entries past the vertex range
 // stay as they are, shifted down.
 template <class T>
@@ -119,16 +127,12 @@ int TSurface::AddVertex(float x, float y, float z, float u, float v, float /*w*/
         vert_norm.resize(std::max(vert_norm.size(), cap * 3));
         vert_col.resize(std::max(vert_col.size(), cap * 4));
     }
-    float* p = &vert_coords[3 * n];
-    p[0] = x;
-    p[1] = y;
-    p[2] = -z;
+    StoreMirrored(vert_coords, n, x, y, z);
     vert_tex_coords0[2 * n] = u;
     vert_tex_coords0[2 * n + 1] = v;
     vert_tex_coords1[2 * n] = 0.0f;
     vert_tex_coords1[2 * n + 1] = 0.0f;
-    float* nrm = &vert_norm[3 * n];
-    nrm[0] = nrm[1] = nrm[2] = 0.0f;
+    std::fill_n(&vert_norm[3 * static_cast<std::size_t>(n)], 3, 0.0f);
     float* c = &vert_col[4 * n];
     c[0] = c[1] = c[2] = c[3] = 1.0f;
     return n;
@@ -149,9 +153,7 @@ int TSurface::AddTriangle(int va, int vb, int vc) {
 
 int TSurface::VertexCoords(int v, float x, float y, float z) {
     assert(v >= 0 && v < no_verts && "TSurface::VertexCoords: vertex out of range");
-    vert_coords[3 * v] = x;
-    vert_coords[3 * v + 1] = y;
-    vert_coords[3 * v + 2] = -z;
+    StoreMirrored(vert_coords, v, x, y, z);
     reset_vbo |= VBO_COORDS;
     return 0;
 }
@@ -169,9 +171,7 @@ int TSurface::VertexColor(int v, float r, float g, float b, float a) {
 
 int TSurface::VertexNormal(int v, float nx, float ny, float nz) {
     assert(v >= 0 && v < no_verts && "TSurface::VertexNormal: vertex out of range");
-    vert_norm[3 * v] = nx;
-    vert_norm[3 * v + 1] = ny;
-    vert_norm[3 * v + 2] = -nz;
+    StoreMirrored(vert_norm, v, nx, ny, nz);
     reset_vbo |= VBO_NORMALS;
     return 0;
 }

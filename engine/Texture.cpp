@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <cstdint>
 
 #include "engine/Brush.h"
@@ -33,6 +34,22 @@ constexpr GLenum kCopyFaceTargets[6] = {
     GL_TEXTURE_CUBE_MAP_NEGATIVE_Z, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, GL_TEXTURE_CUBE_MAP_POSITIVE_Y,
 };
 
+// Deletes every GL name in `gltex` and empties it. Without a context the names died with it.
+void DeleteNames(std::vector<unsigned int>& gltex) {
+    if (graphics_has_context()) {
+        for (GLuint name : gltex)
+            if (name != 0) glDeleteTextures(1, &name);
+    }
+    gltex.clear();
+}
+
+// True when an RGBA8888 image of w x h, raised to powers of two, can be held (pixmap offsets
+// are ints).
+bool Pow2ImageFits(int w, int h) {
+    if (w > (1 << 29) || h > (1 << 29)) return false;  // Pow2Size would leave int
+    return static_cast<long long>(TTexture::Pow2Size(w)) * TTexture::Pow2Size(h) * 4 <= INT_MAX;
+}
+
 // True when a and b carry the settings TexInList compares (coords excluded).
 bool SameSettings(const TTexture& a, const TTexture& b) {
     return a.file == b.file && a.flags == b.flags && a.blend == b.blend && a.u_scale == b.u_scale &&
@@ -42,10 +59,7 @@ bool SameSettings(const TTexture& a, const TTexture& b) {
 }  // namespace
 
 int TTexture::FreeTexture() {
-    if (graphics_has_context()) {
-        for (GLuint name : gltex) glDeleteTextures(1, &name);
-    }
-    gltex.clear();
+    DeleteNames(gltex);
     pixmap.reset();
     cube_pixmap.clear();
     // The list may hold the last reference: keep this texture alive until the walk is done.
@@ -65,13 +79,18 @@ std::shared_ptr<TTexture> TTexture::CreateTexture(int width, int height, int fla
                                                   std::shared_ptr<TTexture> tex) {
     if (flags & TEX_CUBE_MAP) return CreateCubeMapTexture(width, height, flags, std::move(tex));
     if (width < 1 || height < 1 || frames < 1) return nullptr;  // no image to make
+    if (static_cast<long long>(width) * frames > INT_MAX || !Pow2ImageFits(width, height))
+        return nullptr;  // too large to hold
+    PixmapPtr image = pixmap_create(width * frames, height, PF_RGBA8888, 4);
+    if (!image) return nullptr;  // too large to hold
     if (!tex) {
         tex = std::make_shared<TTexture>();
         TGlobal::loaded_textures.AddLast(tex);
     }
-    tex->pixmap = pixmap_create(width * frames, height, PF_RGBA8888, 4);
+    tex->pixmap = std::move(image);
     tex->flags = flags;
     tex->no_frames = frames;
+    DeleteNames(tex->gltex);
     tex->gltex.assign(static_cast<std::size_t>(frames), 0u);
     for (int i = 0; i < frames; ++i) tex->UploadFrame(tex->pixmap->Window(width * i, 0, width, height), i);
     return tex;
@@ -106,11 +125,14 @@ std::shared_ptr<TTexture> TTexture::LoadAnimTexture(const std::string& file, int
 std::shared_ptr<TTexture> TTexture::CreateCubeMapTexture(int width, int height, int flags,
                                                          std::shared_ptr<TTexture> tex) {
     if (width < 1 || height < 1) return nullptr;  // no faces to make
+    if (width > INT_MAX / 6 || !Pow2ImageFits(width, height)) return nullptr;  // too large to hold
+    PixmapPtr image = pixmap_create(width * 6, height, PF_RGBA8888, 4);
+    if (!image) return nullptr;  // too large to hold
     if (!tex) {
         tex = std::make_shared<TTexture>();
         TGlobal::loaded_textures.AddLast(tex);
     }
-    tex->pixmap = pixmap_create(width * 6, height, PF_RGBA8888, 4);
+    tex->pixmap = std::move(image);
     tex->flags = flags;
     tex->no_frames = 1;
     tex->UploadCubeFaces(width, height);
@@ -132,7 +154,8 @@ std::shared_ptr<TTexture> TTexture::LoadCubeMapTexture(const std::string& file, 
     if (found && found != tex) return found;
 
     PixmapPtr image = pixmap_load(name);
-    if (!image || image->width < 6) return nullptr;  // unreadable, or too narrow for six faces
+    if (!image || image->width < 6 || !Pow2ImageFits(image->width / 6, image->height))
+        return nullptr;  // unreadable, too narrow for six faces or too large to hold
     if (!tex) tex = std::make_shared<TTexture>();
     tex->file = probe.file;
     tex->file_abs = probe.file_abs;
@@ -281,7 +304,7 @@ bool TTexture::FrameLayoutValid(int image_width, int image_height, int frame_wid
         frame_height = image_height;
     }
     return frame_width > 0 && frame_height > 0 && frame_width <= image_width && frame_height <= image_height &&
-           first_frame >= 0 && frame_count >= 1;
+           first_frame >= 0 && frame_count >= 1 && Pow2ImageFits(frame_width, frame_height);
 }
 
 void TTexture::PreparePixmap(PixmapPtr image) {
@@ -306,6 +329,7 @@ bool TTexture::UploadFrames(int frame_width, int frame_height, int first_frame, 
     int column = first_frame % per_row;
     int row = (first_frame / per_row) % rows;
     no_frames = frame_count;
+    DeleteNames(gltex);
     gltex.assign(static_cast<std::size_t>(frame_count), 0u);
     for (int j = 0; j < frame_count; ++j) {
         UploadFrame(pixmap->Window(frame_width * column, frame_height * row, frame_width, frame_height), j);
@@ -340,12 +364,15 @@ void TTexture::UploadFrame(const PixmapPtr& frame, int index) {
         ++level;
     }
     no_mipmaps = level;
-    gltex[static_cast<std::size_t>(index)] = name;
+    GLuint& slot = gltex[static_cast<std::size_t>(index)];
+    if (slot != 0 && graphics_has_context()) glDeleteTextures(1, &slot);  // the name it replaces
+    slot = name;
 }
 
 void TTexture::UploadCubeFaces(int face_width, int face_height) {
     assert(pixmap && face_width > 0 && face_height > 0 && pixmap->width >= face_width * 6 &&
            pixmap->height >= face_height && "TTexture::UploadCubeFaces: faces outside pixmap");
+    DeleteNames(gltex);
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_CUBE_MAP, name);

@@ -56,8 +56,9 @@ public:
     int FreeTexture();
 
     // An empty texture of `frames` frames of width x height (content not set); flag 128
-    // makes a cube map instead. No filters apply. tex null: a new texture, listed. Null for
-    // a size or frame count below 1.
+    // makes a cube map instead. No filters apply. tex null: a new texture, listed; a given
+    // tex has its old GL names deleted. Null for a size or frame count below 1, or an image
+    // too large to hold (over 2 GiB, power-of-two frame included).
     static std::shared_ptr<TTexture> CreateTexture(int width, int height, int flags, int frames,
                                                    std::shared_ptr<TTexture> tex = nullptr);
     // LoadAnimTexture(file, flags, 0, 0, 0, 1, tex).
@@ -65,19 +66,21 @@ public:
                                                  std::shared_ptr<TTexture> tex = nullptr);
     // Loads an image file and cuts frame_count frames of frame_width x frame_height, row by
     // row from frame first_frame (sizes 0, 0: the whole image is one frame). tex null: a new
-    // texture. Always builds new GL names and lists the texture (even when tex is listed).
-    // Null, with nothing listed or changed, when the file is missing or not an image or the
-    // frames do not fit it (FrameLayoutValid). Flag 128 loads a cube map.
+    // texture. Always builds new GL names (deleting a given tex's old ones) and lists the
+    // texture (even when tex is listed). Null, with nothing listed or changed, when the file
+    // is missing or not an image or the frames do not fit it (FrameLayoutValid). Flag 128
+    // loads a cube map.
     static std::shared_ptr<TTexture> LoadAnimTexture(const std::string& file, int flags, int frame_width,
                                                      int frame_height, int first_frame, int frame_count,
                                                      std::shared_ptr<TTexture> tex = nullptr);
-    // An empty cube map with faces of width x height (no mip chain). tex null: new, listed.
-    // Null for a size below 1.
+    // An empty cube map with faces of width x height (no mip chain). tex null: new, listed;
+    // a given tex has its old GL names deleted. Null for a size below 1 or too large to hold.
     static std::shared_ptr<TTexture> CreateCubeMapTexture(int width, int height, int flags,
                                                           std::shared_ptr<TTexture> tex = nullptr);
     // A cube map from an image of six faces side by side (-X, +Z, +X, -Z, +Y, -Y). Returns
-    // an equal listed texture (TexInList) instead when there is one, loading nothing. Null,
-    // with nothing listed or changed, when the file is missing, not an image or under 6 wide.
+    // an equal listed texture (TexInList) instead when there is one, loading nothing; a
+    // reloaded tex has its old GL names deleted. Null, with nothing listed or changed, when
+    // the file is missing, not an image, under 6 wide or too large to hold.
     static std::shared_ptr<TTexture> LoadCubeMapTexture(const std::string& file, int flags,
                                                         std::shared_ptr<TTexture> tex = nullptr);
 
@@ -126,7 +129,7 @@ public:
     // `pixmap` itself when both sides are powers of two, else a bilinear resize to the next
     // powers of two. Null in, null out.
     static PixmapPtr AdjustPixmap(const PixmapPtr& pixmap);
-    // Smallest power of two >= n; 1 for n <= 1.
+    // Smallest power of two >= n; 1 for n <= 1. n at most 2^30.
     static int Pow2Size(int n);
     // A new RGBA8888 pixmap: colour kept, alpha = (r + g + b) / 3.
     static PixmapPtr ApplyAlpha(const PixmapPtr& pixmap);
@@ -134,7 +137,8 @@ public:
     // Load steps shared with textures built from images in memory.
 
     // True when frame_count >= 1 frames of frame_width x frame_height (0, 0: the whole
-    // image) starting at first_frame >= 0 fit an image of image_width x image_height.
+    // image) starting at first_frame >= 0 fit an image of image_width x image_height, and a
+    // frame raised to powers of two can be held (2 GiB at most).
     static bool FrameLayoutValid(int image_width, int image_height, int frame_width, int frame_height,
                                  int first_frame, int frame_count);
     // Adopts a decoded image as `pixmap`: converted to RGBA8888, alpha from brightness when
@@ -142,14 +146,15 @@ public:
     // An RGBA8888 image is kept as is, not copied: pass a copy of an image still in use.
     void PreparePixmap(PixmapPtr image);
     // Cuts frame_count frames out of `pixmap` row by row from first_frame (wrapping to the
-    // top row past the last) and uploads them; sets no_frames and gltex. False, changing
-    // nothing, when the layout is not FrameLayoutValid for `pixmap`.
+    // top row past the last) and uploads them; sets no_frames and gltex (old names deleted).
+    // False, changing nothing, when the layout is not FrameLayoutValid for `pixmap`.
     bool UploadFrames(int frame_width, int frame_height, int first_frame, int frame_count);
     // Uploads one 2D image as frame `index` (resized to powers of two; a mip chain under
-    // flag 8); sets width, height, no_mipmaps and gltex[index] (index < gltex.size()).
+    // flag 8); sets width, height, no_mipmaps and gltex[index] (index < gltex.size()),
+    // deleting the name it replaces.
     void UploadFrame(const PixmapPtr& frame, int index);
     // Uploads six face_width x face_height faces of `pixmap`, side by side, as a new cube
-    // map into gltex[0]; no mip chain.
+    // map, replacing (and deleting) every name in gltex; no mip chain.
     void UploadCubeFaces(int face_width, int face_height);
 };
 

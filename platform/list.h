@@ -2,6 +2,7 @@
 // Ordered list of shared objects with stable links.
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <list>
 #include <memory>
@@ -22,7 +23,11 @@ public:
     Link AddFirst(Item v) { return items_.insert(items_.begin(), std::move(v)); }
     // Inserts v in front of `at` (at == end() appends).
     Link InsertBefore(Link at, Item v) { return items_.insert(at, std::move(v)); }
-    Link InsertAfter(Link at, Item v) { return items_.insert(std::next(at), std::move(v)); }
+    // Inserts v behind `at`, which must be an element's link (not end()).
+    Link InsertAfter(Link at, Item v) {
+        assert(at != items_.end() && "TList::InsertAfter: no element at the link");
+        return items_.insert(std::next(at), std::move(v));
+    }
 
     // First link holding v, or end() when v is not listed.
     Link FindLink(const T* v) {

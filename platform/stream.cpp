@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/system.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -134,7 +135,8 @@ void TStream::WriteFloat(float v) {
 void TStream::WriteBytes(const void* data, std::size_t n) { Put(data, n); }
 
 void TStream::WriteLine(const std::string& text) {
-    Put(text.data(), text.size());
+    const std::string bytes = string_to_bytes(text);
+    Put(bytes.data(), bytes.size());
     Put("\r\n", 2);
 }
 

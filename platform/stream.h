@@ -33,7 +33,7 @@ public:
     void WriteInt(int v);
     void WriteFloat(float v);
     void WriteBytes(const void* data, std::size_t n);
-    // The text's bytes (ASCII text: one byte per character), then CR LF.
+    // One byte per character (the low byte of each, string_to_bytes), then CR LF.
     void WriteLine(const std::string& text);
 
     std::int64_t Pos() const { return pos_; }

@@ -72,21 +72,28 @@ char32_t to_lower_cp(char32_t c) {
     return c;
 }
 
-template <class Map>
-std::string map_case(const std::string& s, Map map) {
+// Copies s into a new string, character by character through emit(out, code point);
+// malformed bytes are copied as they are.
+template <class Emit>
+std::string transcode(const std::string& s, Emit emit) {
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
         char32_t cp = 0;
         const int len = utf8_decode(s, i, cp);
-        if (len == 0) {  // malformed byte: copied as it is
+        if (len == 0) {
             out += s[i++];
             continue;
         }
-        utf8_append(out, map(cp));
+        emit(out, cp);
         i += static_cast<std::size_t>(len);
     }
     return out;
+}
+
+template <class Map>
+std::string map_case(const std::string& s, Map map) {
+    return transcode(s, [map](std::string& out, char32_t cp) { utf8_append(out, map(cp)); });
 }
 
 std::string format(const char* fmt, double v) {
@@ -99,6 +106,17 @@ std::string format(const char* fmt, double v) {
 
 std::string string_to_lower(const std::string& s) { return map_case(s, to_lower_cp); }
 std::string string_to_upper(const std::string& s) { return map_case(s, to_upper_cp); }
+
+std::string string_from_bytes(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) utf8_append(out, static_cast<unsigned char>(c));
+    return out;
+}
+
+std::string string_to_bytes(const std::string& s) {
+    return transcode(s, [](std::string& out, char32_t cp) { out += static_cast<char>(cp & 0xFF); });
+}
 
 std::string string_from_int(long long n) { return std::to_string(n); }
 std::string string_from_float(float f) { return format("%#.9g", f); }

@@ -7,6 +7,10 @@
 // other characters and malformed bytes are copied unchanged.
 std::string string_to_lower(const std::string& s);
 std::string string_to_upper(const std::string& s);
+// Single-byte text: each byte becomes one character (bytes read as Latin-1), and back, each
+// character becomes its code point's low byte (malformed UTF-8 bytes are copied as they are).
+std::string string_from_bytes(const std::string& bytes);
+std::string string_to_bytes(const std::string& s);
 // Decimal digits with a leading minus for negatives, nothing else.
 std::string string_from_int(long long n);
 // Nine significant digits with the decimal point and trailing zeros kept ("%#.9g"):

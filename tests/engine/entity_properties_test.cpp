@@ -132,6 +132,8 @@ TEST_F(EntityPropertiesTest, AppearanceSettersFillTheEntityBrush) {
 TEST_F(EntityPropertiesTest, EntityTextureSlotsAndFrames) {
     auto tex = std::make_shared<TTexture>();
     tex->no_frames = 4;
+    auto frameless = std::make_shared<TTexture>();
+    frameless->no_frames = 0;
     struct Case {
         const char* what;
         std::shared_ptr<TTexture> texture;
@@ -145,6 +147,7 @@ TEST_F(EntityPropertiesTest, EntityTextureSlotsAndFrames) {
         {"null texture ignored", nullptr, 1, 1, 0, 0},
         {"slot 8 ignored", tex, 1, 8, 0, 0},
         {"negative slot ignored", tex, 1, -1, 0, 0},
+        {"texture without frames gives frame 0, never -1", frameless, 2, 0, 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -154,7 +157,7 @@ TEST_F(EntityPropertiesTest, EntityTextureSlotsAndFrames) {
         EXPECT_EQ(e->brush->tex_frame, c.tex_frame);
         for (int i = 0; i < 8; ++i) {
             const bool filled = c.no_texs > 0 && i == c.index;
-            EXPECT_EQ(e->brush->tex[static_cast<std::size_t>(i)], filled ? tex : nullptr) << "slot " << i;
+            EXPECT_EQ(e->brush->tex[static_cast<std::size_t>(i)], filled ? c.texture : nullptr) << "slot " << i;
         }
     }
     EntityPtr e = Pivot();
@@ -190,6 +193,10 @@ TEST_F(EntityPropertiesTest, PaintEntityCopiesIntoTheOwnBrush) {
     EXPECT_EQ(own->blend, 2);
     EXPECT_EQ(own->fx, 4);
     EXPECT_EQ(own->tex[1], tex);
+
+    e->PaintEntity(nullptr);
+    EXPECT_EQ(e->brush, own) << "a null brush changes nothing";
+    EXPECT_EQ(own->name, "paint");
 }
 
 TEST_F(EntityPropertiesTest, BlendReachesSurfaceBrushesAlphaDoesNot) {

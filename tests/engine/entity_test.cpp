@@ -1,6 +1,7 @@
 // Entity hierarchy and transforms: placement, angles, pointing, space conversion,
 // re-parenting, child queries, list order, freeing and copying.
 
+#include <any>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -153,6 +154,61 @@ TEST_F(EntityTest, AnglesReadBackLocalAndGlobal) {
         ExpectVec({e->EntityPitch(1), e->EntityYaw(1), e->EntityRoll(1)}, c.world, "world");
         EXPECT_NEAR(e->rx, -c.local[0], kTol) << "pitch is stored negated";
     }
+}
+
+// Undoing a zero scale flattens that axis to 0 instead of filling values with infinities.
+TEST_F(EntityTest, ZeroScalesAndZeroNormalsStayFinite) {
+    struct Case {
+        const char* what;
+        std::function<Vec(TEntity& parent, TEntity& e)> act;  // parent scaled (0, 2, 1) at (3, 0, 0)
+        Vec want;
+    };
+    const std::vector<Case> cases = {
+        {"global position under a flat parent", [](TEntity&, TEntity& e) {
+             e.PositionEntity(7, 4, 5, 1);
+             return Local(e.shared_from_this());
+         }, {0, 2, 5}},
+        {"world position under a flat parent", [](TEntity&, TEntity& e) {
+             e.PositionEntity(7, 4, 5, 1);
+             return World(e.shared_from_this());
+         }, {3, 4, 5}},
+        {"global scale under a flat parent", [](TEntity&, TEntity& e) {
+             e.ScaleEntity(1, 1, 1, 1);
+             return Vec{e.sx, e.sy, e.sz};
+         }, {0, 0.5f, 1}},
+        {"point into a flat entity", [](TEntity& p, TEntity&) {
+             TEntity::TFormPoint(5, 4, 1, nullptr, p.shared_from_this());
+             return Formed();
+         }, {0, 2, 1}},
+        {"vector into a flat entity", [](TEntity& p, TEntity&) {
+             TEntity::TFormVector(5, 4, 1, nullptr, p.shared_from_this());
+             return Formed();
+         }, {0, 2, 1}},
+        {"zero-length normal", [](TEntity& p, TEntity&) {
+             TEntity::TFormNormal(0, 0, 0, p.shared_from_this(), nullptr);
+             return Formed();
+         }, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EntityPtr p = Pivot();
+        p->PositionEntity(3, 0, 0, 0);
+        p->ScaleEntity(0, 2, 1, 0);
+        EntityPtr e = Pivot(p);
+        ExpectVec(c.act(*p, *e), c.want, "result");
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k) EXPECT_TRUE(std::isfinite(e->GetMatElement(r, k))) << r << "," << k;
+    }
+}
+
+TEST_F(EntityTest, GetMatElementReadsTheWorldMatrix) {
+    EntityPtr e = Pivot();
+    e->PositionEntity(1, 2, 3, 0);
+    e->ScaleEntity(4, 5, 6, 0);
+    const struct { int row, column; float want; } cases[] = {
+        {3, 0, 1}, {3, 1, 2}, {3, 2, -3}, {3, 3, 1}, {0, 0, 4}, {1, 1, 5}, {2, 2, 6}, {0, 1, 0},
+        {-1, 0, 0}, {4, 0, 0}, {0, -1, 0}, {0, 4, 0}};
+    for (const auto& c : cases) EXPECT_EQ(e->GetMatElement(c.row, c.column), c.want) << c.row << "," << c.column;
 }
 
 TEST_F(EntityTest, NearZeroWorldPitchReadsExactlyZero) {
@@ -373,6 +429,11 @@ TEST_F(EntityTest, ListAddKeepsDrawOrder) {
     std::size_t i = 0;
     for (const auto& e : list) EXPECT_EQ(e, made[static_cast<std::size_t>(want[i++])]) << "position " << i - 1;
     EXPECT_EQ(i, made.size());
+    for (const auto& e : made) {
+        const auto* link = std::any_cast<TList<TEntity>::Link>(&e->link);
+        ASSERT_NE(link, nullptr) << "the entity keeps its link";
+        EXPECT_EQ(**link, e);
+    }
 }
 
 // Freeing one level of a three-level chain frees it and everything under it.
@@ -389,6 +450,8 @@ TEST_F(EntityTest, FreeEntityLeavesEveryListAndFreesTheSubtree) {
 
         chain[static_cast<std::size_t>(freed)]->FreeEntity();
         EXPECT_EQ(chain[static_cast<std::size_t>(freed)]->mat, nullptr);
+        EXPECT_EQ(chain[static_cast<std::size_t>(freed)]->brush, nullptr);
+        EXPECT_FALSE(chain[static_cast<std::size_t>(freed)]->link.has_value());
         EXPECT_EQ(chain[static_cast<std::size_t>(freed)]->GetParent(), nullptr);
         const std::size_t kept = static_cast<std::size_t>(freed);
         EXPECT_EQ(TGlobal::world_entities.Count(), kept);

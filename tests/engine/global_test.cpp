@@ -96,13 +96,30 @@ TEST(EngineModuleInit, MakesTheScratchMatrixOnce) {
     EXPECT_EQ(TGlobal::batch_matrix, first);
 }
 
-// A window that cannot open (here: an empty size) leaves no context and runs no GL set-up.
-TEST(Graphics3D, FailedOpenMakesNoGlCalls) {
+// A window that cannot open (here: an empty size) leaves no context and runs no GL set-up,
+// yet the settings are stored after the depth rule: modes 0 and 1 keep the depth (0 becomes
+// 16), every other mode forces 0.
+TEST(Graphics3D, StoresSettingsAndFailedOpenMakesNoGlCalls) {
+    struct Case {
+        int depth, mode, rate, want_depth;
+    };
     const std::size_t filters = TGlobal::texture_filters.Count();
-    EXPECT_EQ(TGlobal::Graphics3D(0, 0, 0, 2, 0, -1), 0);
+    for (const Case& c : std::vector<Case>{{32, 2, 60, 0}, {0, 0, 0, 16}, {24, 1, 75, 24}, {0, 1, 0, 16},
+                                          {32, 3, 0, 0}, {16, -1, 0, 0}}) {
+        EXPECT_EQ(TGlobal::Graphics3D(0, 0, c.depth, c.mode, c.rate, -1), 0);
+        EXPECT_EQ(TGlobal::depth, c.want_depth) << "depth " << c.depth << " mode " << c.mode;
+        EXPECT_EQ(TGlobal::mode, c.mode);
+        EXPECT_EQ(TGlobal::rate, c.rate);
+    }
     EXPECT_FALSE(graphics_has_context());
     EXPECT_EQ(TGlobal::texture_filters.Count(), filters);
     EXPECT_EQ(TGlobal::vbo_enabled, 0);
+}
+
+// Ten empty slots at start; the batch sprites grow the array when they make a higher id.
+TEST(TGlobal, BatchMeshesStartWithTenEmptySlots) {
+    EXPECT_EQ(TGlobal::batch_meshes.size(), 10u);
+    for (const auto& slot : TGlobal::batch_meshes) EXPECT_FALSE(slot);
 }
 
 }  // namespace

@@ -125,6 +125,13 @@ TEST_F(InTempDir, ReportFileIsRewrittenWithCrLfAndLatin1Bytes) {
     EXPECT_EQ(slurp("KestrelLog.txt"), want) << "second report replaces the first";
     EXPECT_NE(first.find("GL_THREE_PARTIAL_IS_DROPPED\r\n"), std::string::npos);
     EXPECT_EQ(first.find("GL_LONGER"), std::string::npos);
+
+    // The console gets the same lines, the text kept as UTF-8.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(THardwareInfo::DisplayInfo(0), 0);
+    std::string utf8 = want;
+    utf8.replace(utf8.find('\xE9'), 1, "\xC3\xA9");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), utf8);
     THardwareInfo::SetExtensions("");
     THardwareInfo::vendor.clear();
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/AnimationKeys.h"
 #include "engine/Bone.h"
 #include "engine/Brush.h"
 #include "engine/ColTree.h"
@@ -136,6 +137,58 @@ TEST_F(MeshTest, CopyCollectsItsOwnBonesDepthFirst) {
     EXPECT_FALSE(TGlobal::world_entities.Contains(c.get()));
 }
 
+TEST_F(MeshTest, BoneCopyOwnsItsKeysAndKeepsDefaultCollisionSettings) {
+    auto holder = TMesh::CreateMesh();
+    holder->PositionEntity(10, 0, 0, 0);
+    auto bone = std::make_shared<TBone>();
+    bone->AddParent(holder);
+    bone->EntityListAdd(TGlobal::world_entities);
+    bone->PositionEntity(1, 2, 3, 0);
+    bone->n_px = 4.0f;
+    bone->n_qw = -1.0f;
+    bone->keys = std::make_shared<TAnimationKeys>();
+    bone->keys->px[0] = 7.0f;
+    bone->inv_mat = std::make_shared<TMatrix>();
+    bone->inv_mat->LoadIdentity();
+    bone->EntityType(5, 0);
+    bone->EntityPickMode(2, 1);
+    bone->EntityRadius(3, 4);
+    auto tip = std::make_shared<TBone>();
+    tip->AddParent(bone);
+    tip->EntityListAdd(TGlobal::world_entities);
+    tip->PositionEntity(0, 1, 0, 0);
+
+    auto target = TPivot::CreatePivot(nullptr);
+    target->PositionEntity(0, 5, 0, 0);
+    auto c = std::dynamic_pointer_cast<TBone>(bone->CopyEntity(target));
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(TGlobal::world_entities.Contains(c.get()));
+    // Placed from its own local values under the new parent, subtree included.
+    EXPECT_FLOAT_EQ(c->EntityX(1), 1.0f);
+    EXPECT_FLOAT_EQ(c->EntityY(1), 7.0f);
+    EXPECT_FLOAT_EQ(c->EntityZ(1), 3.0f);
+    ASSERT_EQ(c->CountChildren(), 1);
+    EXPECT_FLOAT_EQ(c->GetChild(1)->EntityY(1), 8.0f);
+
+    EXPECT_EQ(c->n_px, 4.0f);
+    EXPECT_EQ(c->n_qw, -1.0f);
+    ASSERT_TRUE(c->keys);
+    EXPECT_NE(c->keys, bone->keys);
+    c->keys->px[0] = 9.0f;
+    EXPECT_EQ(bone->keys->px[0], 7.0f);
+    ASSERT_TRUE(c->inv_mat);
+    EXPECT_NE(c->inv_mat, bone->inv_mat);
+    EXPECT_NE(c->mat2, bone->mat2);
+
+    EXPECT_EQ(c->collision_type, 0);
+    EXPECT_EQ(c->pick_mode, 0);
+    EXPECT_EQ(c->radius_x, 1.0f);
+    EXPECT_EQ(c->radius_y, 1.0f);
+    EXPECT_FALSE(TGlobal::pickable_entities.Contains(c.get()));
+    EXPECT_FALSE(TGlobal::collision_type_lists[5]->Contains(c.get()));
+    EXPECT_TRUE(TGlobal::collision_type_lists[5]->Contains(bone.get()));
+}
+
 TEST_F(MeshTest, AddMeshMergesByBrush) {
     auto src = TMesh::CreateMesh();
     AddTri(*src, {0, 0, 0, 1, 0, 0, 0, 1, 0});
@@ -223,6 +276,23 @@ TEST_F(MeshTest, FitMeshOnFlatAxisUsesLowerFaceAndKeepsNormal) {
     }
     EXPECT_EQ(s->VertexX(1), 1.0f);
     EXPECT_EQ(s->VertexY(2), 1.0f);
+}
+
+TEST_F(MeshTest, FitMeshOfAPointStaysFinite) {
+    for (const int uniform : {0, 1}) {
+        auto m = TMesh::CreateMesh();
+        auto s = m->CreateSurface();
+        s->AddVertex(3, 3, 3);
+        s->AddVertex(3, 3, 3);
+        s->VertexNormal(0, 0, 1, 0);
+        m->FitMesh(1, 2, 3, 4, 4, 4, uniform);
+        for (int v = 0; v < 2; ++v) {
+            EXPECT_EQ(s->VertexX(v), 1.0f) << uniform;
+            EXPECT_EQ(s->VertexY(v), 2.0f) << uniform;
+            EXPECT_EQ(s->VertexZ(v), 3.0f) << uniform;
+        }
+        EXPECT_EQ(s->VertexNY(0), 1.0f) << uniform;
+    }
 }
 
 TEST_F(MeshTest, VertexEditsMoveApiCoordinates) {

@@ -299,7 +299,52 @@ TEST_F(TextureGL, CreateMakesUnfilteredListedTextures) {
     EXPECT_EQ(TTexture::CreateTexture(0, 8, 0, 1, nullptr), nullptr);
     EXPECT_EQ(TTexture::CreateTexture(8, 8, 0, 0, nullptr), nullptr);
     EXPECT_EQ(TTexture::CreateCubeMapTexture(8, -1, 0, nullptr), nullptr);
+    // Images too large to hold: the whole image, its width, or a frame raised to powers of two.
+    EXPECT_EQ(TTexture::CreateTexture(70000, 70000, 0, 1, nullptr), nullptr);
+    EXPECT_EQ(TTexture::CreateTexture(1 << 30, 1, 0, 4, nullptr), nullptr);
+    EXPECT_EQ(TTexture::CreateTexture(20000, 20000, 0, 1, nullptr), nullptr);
+    EXPECT_EQ(TTexture::CreateCubeMapTexture(1 << 29, 1, 128, nullptr), nullptr);
     EXPECT_EQ(TGlobal::loaded_textures.Count(), listed);
+}
+
+// Filling a texture that already holds GL names deletes the names it replaces.
+TEST_F(TextureGL, RefillingATextureDeletesItsOldNames) {
+    WritePng("sheet.png", 64, 32, [](int x, int) { return static_cast<std::uint32_t>(x); });
+    WritePng("cube.png", 96, 16, [](int x, int) { return static_cast<std::uint32_t>(x); });
+    using Make = std::function<TexturePtr(TexturePtr)>;
+    const Make three_frames = [](TexturePtr t) { return TTexture::LoadAnimTexture("sheet.png", 0, 16, 16, 0, 3, t); };
+    const Make cube = [](TexturePtr t) { return TTexture::LoadCubeMapTexture("cube.png", 128, t); };
+    struct Case {
+        const char* what;
+        Make first, refill;
+    };
+    const std::vector<Case> cases = {
+        {"LoadTexture again", [](TexturePtr t) { return TTexture::LoadTexture("sheet.png", 0, t); },
+         [](TexturePtr t) { return TTexture::LoadTexture("sheet.png", 0, t); }},
+        {"fewer frames", three_frames,
+         [](TexturePtr t) { return TTexture::LoadAnimTexture("sheet.png", 0, 16, 16, 0, 1, t); }},
+        {"CreateTexture", three_frames, [](TexturePtr t) { return TTexture::CreateTexture(8, 8, 0, 2, t); }},
+        {"CreateCubeMapTexture", three_frames,
+         [](TexturePtr t) { return TTexture::CreateCubeMapTexture(8, 8, 128, t); }},
+        {"cube map reloaded into itself", cube, cube},
+        {"2D over a cube map", cube, [](TexturePtr t) { return TTexture::LoadTexture("sheet.png", 0, t); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TexturePtr t = c.first(std::make_shared<TTexture>());
+        ASSERT_NE(t, nullptr);
+        const std::vector<unsigned> old_names = t->gltex;
+        ASSERT_EQ(c.refill(t), t);
+        ASSERT_FALSE(t->gltex.empty());
+        for (unsigned name : t->gltex) EXPECT_TRUE(glIsTexture(name)) << "new name " << name;
+        const std::set<unsigned> now(t->gltex.begin(), t->gltex.end());
+        for (unsigned name : old_names) {
+            if (now.count(name) == 0) {
+                EXPECT_FALSE(glIsTexture(name)) << "old name " << name << " still alive";
+            }
+        }
+        FreeAll();
+    }
 }
 
 TEST_F(TextureGL, FreeTextureLeavesTheListAndDeletesTheNames) {

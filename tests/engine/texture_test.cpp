@@ -20,6 +20,25 @@ TEST(Texture, Pow2Size) {
     for (auto [n, expected] : cases) EXPECT_EQ(TTexture::Pow2Size(n), expected) << n;
 }
 
+TEST(Texture, FrameLayoutValid) {
+    struct Case {
+        int image_w, image_h, frame_w, frame_h, first, count;
+        bool valid;
+    };
+    const std::vector<Case> cases = {
+        {64, 32, 0, 0, 0, 1, true},      {64, 32, 16, 16, 5, 3, true},  {64, 32, 64, 32, 0, 1, true},
+        {64, 32, 16, 0, 0, 1, false},    {64, 32, 0, 16, 0, 1, false},  {64, 32, 65, 16, 0, 1, false},
+        {64, 32, 16, 33, 0, 1, false},   {64, 32, 16, 16, -1, 1, false}, {64, 32, 16, 16, 0, 0, false},
+        {20000, 100, 0, 0, 0, 1, true},  // 32768 x 128 after rounding up
+        {16385, 16385, 0, 0, 0, 1, false},  // 32768 x 32768 RGBA is over 2 GiB
+        {16385, 16385, 16384, 16384, 0, 1, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TTexture::FrameLayoutValid(c.image_w, c.image_h, c.frame_w, c.frame_h, c.first, c.count), c.valid)
+            << c.image_w << "x" << c.image_h << " frames " << c.frame_w << "x" << c.frame_h << " first " << c.first
+            << " count " << c.count;
+}
+
 TEST(Texture, MipmapSizes) {
     struct Case {
         int width, height, no_mipmaps, level, mip_width, mip_height;

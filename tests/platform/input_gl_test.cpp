@@ -91,15 +91,30 @@ TEST(InputKeyCode, KeysMapToVirtualKeyCodes) {
 }
 
 TEST_F(Input, MouseMovesAndReportsSpeeds) {
-    MoveAndSettle(100, 80);  // the position now comes back from the window system
-    EXPECT_EQ(input_mouse_x(), 100);
-    EXPECT_EQ(input_mouse_y(), 80);
-    input_mouse_xspeed();
-    input_mouse_yspeed();
-    MoveAndSettle(130, 60);
-    EXPECT_EQ(input_mouse_xspeed(), 30);
-    EXPECT_EQ(input_mouse_yspeed(), -20);
-    EXPECT_EQ(input_mouse_xspeed(), 0);
+    // The pointer belongs to the X server, which other test programs may share and move: a
+    // disturbed round is tried again; a fault in the code fails every round.
+    struct Seen {
+        int x, y, xspeed, yspeed, xspeed_again;
+        bool operator==(const Seen&) const = default;
+    };
+    const Seen want{100, 80, 30, -20, 0};
+    Seen seen{};
+    for (int round = 0; round < 5 && !(seen == want); ++round) {
+        MoveAndSettle(100, 80);  // the position now comes back from the window system
+        seen.x = input_mouse_x();
+        seen.y = input_mouse_y();
+        input_mouse_xspeed();
+        input_mouse_yspeed();
+        MoveAndSettle(130, 60);
+        seen.xspeed = input_mouse_xspeed();
+        seen.yspeed = input_mouse_yspeed();
+        seen.xspeed_again = input_mouse_xspeed();
+    }
+    EXPECT_EQ(seen.x, want.x);
+    EXPECT_EQ(seen.y, want.y);
+    EXPECT_EQ(seen.xspeed, want.xspeed);
+    EXPECT_EQ(seen.yspeed, want.yspeed);
+    EXPECT_EQ(seen.xspeed_again, want.xspeed_again);
 
     input_mouse_zspeed();
     Scroll(1);

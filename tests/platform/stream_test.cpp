@@ -27,15 +27,16 @@ TEST_F(Stream, WritesLittleEndianAndReadsItBack) {
     w->WriteFloat(1.5f);
     w->WriteBytes("xyz", 3);
     w->WriteLine("line");
-    EXPECT_EQ(w->Pos(), 20);
-    EXPECT_EQ(w->Size(), 20);
+    w->WriteLine("\xC3\xA9\xC4\x81");  // one byte per character: the low byte of each
+    EXPECT_EQ(w->Pos(), 24);
+    EXPECT_EQ(w->Size(), 24);
     EXPECT_TRUE(w->Close());
     EXPECT_EQ(TempDir::Read(file), (Bytes{0xFF, 0xFE, 0xFF, 0xC0, 0x1D, 0xFE, 0xFF, 0x00, 0x00, 0xC0, 0x3F,
-                                          'x', 'y', 'z', 'l', 'i', 'n', 'e', '\r', '\n'}));
+                                          'x', 'y', 'z', 'l', 'i', 'n', 'e', '\r', '\n', 0xE9, 0x01, '\r', '\n'}));
 
     StreamPtr r = stream_open_read("littleendian::" + file);
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->Size(), 20);
+    EXPECT_EQ(r->Size(), 24);
     EXPECT_EQ(r->ReadByte(), 255);
     EXPECT_EQ(r->ReadShort(), 65534);
     EXPECT_EQ(r->ReadInt(), -123456);
@@ -43,6 +44,7 @@ TEST_F(Stream, WritesLittleEndianAndReadsItBack) {
     EXPECT_EQ(r->ReadString(3), "xyz");
     EXPECT_FALSE(r->Eof());
     EXPECT_EQ(r->ReadLine(), "line");
+    EXPECT_EQ(r->ReadLine(), "\xE9\x01");
     EXPECT_TRUE(r->Eof());
     EXPECT_THROW(r->ReadByte(), KestrelError);
 

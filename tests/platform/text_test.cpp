@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 namespace {
 
@@ -45,6 +46,20 @@ TEST(Text, CaseMappingCoversLetterPairsBeyondAscii) {
         EXPECT_EQ(string_to_upper(same), same);
         EXPECT_EQ(string_to_lower(same), same);
     }
+}
+
+TEST(Text, SingleByteTextRoundTrips) {
+    struct Case { std::string bytes, text; };
+    const Case cases[] = {
+        {"GL_ARB", "GL_ARB"}, {"Caf\xE9", "Caf\xC3\xA9"}, {"\xFF\x80", "\xC3\xBF\xC2\x80"}, {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(string_from_bytes(c.bytes), c.text);
+        EXPECT_EQ(string_to_bytes(c.text), c.bytes);
+    }
+    // Beyond Latin-1 only the low byte is kept; malformed bytes pass through.
+    EXPECT_EQ(string_to_bytes("\xC4\x81\xE4\xB8\xAD"), "\x01\x2D");
+    EXPECT_EQ(string_to_bytes("a\xFF\xC3"), "a\xFF\xC3");
 }
 
 TEST(Text, RightAndReplace) {
