@@ -10,6 +10,19 @@ std::shared_ptr<TBrush> TBrush::Copy() const {
     return std::make_shared<TBrush>(*this);
 }
 
+void TBrush::PaintFrom(const TBrush& b) {
+    no_texs = b.no_texs;
+    name = b.name;
+    red = b.red;
+    green = b.green;
+    blue = b.blue;
+    alpha = b.alpha;
+    shine = b.shine;
+    blend = b.blend;
+    fx = b.fx;
+    tex = b.tex;
+}
+
 int TBrush::FreeBrush() {
     return 0;
 }

@@ -31,6 +31,8 @@ public:
 
     // A new brush with every field copied; the slots share the same textures.
     std::shared_ptr<TBrush> Copy() const;
+    // Takes every field of `b` except `tex_frame` (painting an entity or a surface).
+    void PaintFrom(const TBrush& b);
     // Changes nothing: a brush goes when its last reference does.
     int FreeBrush();
     // A new brush of colour r, g, b (0..255), other fields at their defaults.

@@ -292,16 +292,7 @@ int TEntity::EntityAutoFade(float near_dist, float far_dist) {
 
 int TEntity::PaintEntity(const std::shared_ptr<TBrush>& b) {
     if (!b) return 0;  // nothing to copy from
-    brush->no_texs = b->no_texs;
-    brush->name = b->name;
-    brush->red = b->red;
-    brush->green = b->green;
-    brush->blue = b->blue;
-    brush->alpha = b->alpha;
-    brush->shine = b->shine;
-    brush->blend = b->blend;
-    brush->fx = b->fx;
-    brush->tex = b->tex;
+    brush->PaintFrom(*b);  // the entity keeps its own frame
     return 0;
 }
 

@@ -80,17 +80,8 @@ std::shared_ptr<TSurface> TSurface::Copy() const {
 int TSurface::PaintSurface(const std::shared_ptr<TBrush>& b) {
     if (!b) return 0;  // nothing to copy from
     if (!brush) brush = std::make_shared<TBrush>();
-    brush->no_texs = b->no_texs;
-    brush->name = b->name;
-    brush->red = b->red;
-    brush->green = b->green;
-    brush->blue = b->blue;
-    brush->alpha = b->alpha;
-    brush->shine = b->shine;
-    brush->blend = b->blend;
-    brush->fx = b->fx;
+    brush->PaintFrom(*b);
     brush->tex_frame = b->tex_frame;
-    brush->tex = b->tex;
     return 0;
 }
 
