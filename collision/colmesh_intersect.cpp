@@ -6,11 +6,7 @@ namespace {
 
 Box3 placed_bounds(const Box3& box, const Xform3& place) {
     Box3 out = box3_empty();
-    for (int c = 0; c < 8; ++c) {
-        const Vec3 corner{(c & 1) ? box.max.x : box.min.x, (c & 2) ? box.max.y : box.min.y,
-                          (c & 4) ? box.max.z : box.min.z};
-        box3_add(out, xform3_apply(place, corner));
-    }
+    for (int c = 0; c < 8; ++c) box3_add(out, xform3_apply(place, box3_corner(box, c)));
     return out;
 }
 

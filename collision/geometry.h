@@ -100,6 +100,10 @@ inline void box3_add(Box3& b, Vec3 p) {
     if (p.y > b.max.y) b.max.y = p.y;
     if (p.z > b.max.z) b.max.z = p.z;
 }
+// Corner c of b: bit 0 selects max.x, bit 1 max.y, bit 2 max.z.
+inline Vec3 box3_corner(const Box3& b, int c) {
+    return {(c & 1) ? b.max.x : b.min.x, (c & 2) ? b.max.y : b.min.y, (c & 4) ? b.max.z : b.min.z};
+}
 // On each axis the larger minimum is <= the smaller maximum: touching boxes overlap, the empty
 // box overlaps nothing.
 inline bool box3_overlaps(const Box3& a, const Box3& b) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 #include "collision/sweep_state.h"
 #include "collision/temp_pool.h"
@@ -27,10 +28,11 @@ inline float smaller_root(float a, float b, float c) {
     return (-b - std::sqrt(disc)) / (2.0f * a);
 }
 
-// One query of colmesh_sweep. Besides the swept sphere's bounds in the mesh frame (`query`), the
-// walk clips the line, carried into the mesh frame, against every box grown by the sphere's
-// extent in that frame: subtrees the sphere cannot reach within [0, hit.time] are skipped, so a
-// long ray costs what the boxes along it cost.
+// One query of colmesh_sweep. The result depends only on the swept sphere's bounds in the mesh
+// frame (`query`). On top of that the walk skips boxes the sphere cannot touch at any time up to
+// hit.time: the line, carried into the mesh frame and taken from -inf (accepted hits may lie
+// before its start) to hit.time, is clipped against each box grown by `grow`. That saves the
+// boxes a long ray passes far from, or reaches only after the hit already found.
 struct MeshWalk {
     const ColMesh* mesh;
     const Line3* line;
@@ -39,9 +41,11 @@ struct MeshWalk {
     SweepHit* hit;
     Box3 query;
     Vec3 seg_o, seg_d, seg_inv;  // line in the mesh frame, and 1 / seg_d
-    Vec3 grow;                   // sphere extent in the mesh frame plus a rounding margin
+    Vec3 grow;                   // sphere extent plus rounding slack, per mesh-frame axis
 };
 
+// Narrows [t0, t1] to where o + t d lies in [lo, hi]; false once it is empty. A NaN bound
+// narrows nothing. (The slab method of ray/box clipping, Kay and Kajiya 1986.)
 inline bool slab(float o, float d, float inv, float lo, float hi, float& t0, float& t1) {
     if (d == 0.0f) return o >= lo && o <= hi;
     float a = (lo - o) * inv, b = (hi - o) * inv;
@@ -53,10 +57,37 @@ inline bool slab(float o, float d, float inv, float lo, float hi, float& t0, flo
 
 bool reachable(const MeshWalk& w, const Box3& b) {
     if (!box3_overlaps(b, w.query)) return false;
-    float t0 = 0.0f, t1 = std::clamp(w.hit->time, 0.0f, 1.0f);
+    float t0 = -std::numeric_limits<float>::infinity(), t1 = w.hit->time;  // equal time still wins
     return slab(w.seg_o.x, w.seg_d.x, w.seg_inv.x, b.min.x - w.grow.x, b.max.x + w.grow.x, t0, t1) &&
            slab(w.seg_o.y, w.seg_d.y, w.seg_inv.y, b.min.y - w.grow.y, b.max.y + w.grow.y, t0, t1) &&
            slab(w.seg_o.z, w.seg_d.z, w.seg_inv.z, b.min.z - w.grow.z, b.max.z + w.grow.z, t0, t1);
+}
+
+inline float frobenius(const Mat3& m) {
+    return std::sqrt(vec3_dot(m.i, m.i) + vec3_dot(m.j, m.j) + vec3_dot(m.k, m.k));
+}
+
+// Per mesh-frame axis, how far the clip grows a box: the radius plus a world-space slack, carried
+// through the inverse placement (a world offset of length L moves mesh axis a by at most L times
+// the length of column a of `inv`). The slack covers the rounding of the world-space triangle
+// tests, which may report a centre a little beyond r from its triangle: near-tangent edge and
+// corner contacts by up to about 5e-4 (r + |d|), and large coordinates (magnitude S) by a few
+// ulps, more for an ill-conditioned placement. The factors leave several times that.
+Vec3 clip_growth(const Xform3& place, const Mat3& inv, const Box3& root, const Line3& line, float r) {
+    const Vec3 o = line.origin, e = line.origin + line.direction;
+    float size = 0;
+    const auto widen = [&size](Vec3 p) {
+        size = std::max({size, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    };
+    widen(o);
+    widen(e);
+    for (int c = 0; c < 8; ++c) widen(xform3_apply(place, box3_corner(root, c)));
+    const float condition = frobenius(place.mat) * frobenius(inv) / 3.0f;  // 1: rotation, uniform scale
+    const float ar = std::fabs(r);
+    const float reach = ar + 2e-3f * (ar + vec3_length(line.direction)) + 1e-5f * condition * size;
+    return {reach * vec3_length({inv.i.x, inv.j.x, inv.k.x}),
+            reach * vec3_length({inv.i.y, inv.j.y, inv.k.y}),
+            reach * vec3_length({inv.i.z, inv.j.z, inv.k.z})};
 }
 
 // Left subtree before right; both are always walked.
@@ -173,9 +204,7 @@ bool sweep_sphere_edge(SweepHit* hit, Vec3 a, Vec3 b, Vec3 n, Vec3 m, const Line
 bool sweep_sphere_box(SweepHit* hit, const Line3* line, float r, const Box3* box) {
     const Vec3 o = line->origin, d = line->direction;
     Vec3 corner[8];
-    for (int c = 0; c < 8; ++c)
-        corner[c] = {(c & 1) ? box->max.x : box->min.x, (c & 2) ? box->max.y : box->min.y,
-                     (c & 4) ? box->max.z : box->min.z};
+    for (int c = 0; c < 8; ++c) corner[c] = box3_corner(*box, c);
     bool result = false;
     for (const auto& face : kBoxFaces) {
         const Vec3 c[4] = {corner[face[0]], corner[face[1]], corner[face[2]], corner[face[3]]};
@@ -222,26 +251,14 @@ bool colmesh_sweep(const ColMesh* mesh, const Line3* line, float r, const Xform3
 
     MeshWalk w{mesh, line, r, place, hit, box3_empty(), {}, {}, {}, {}};
     const Vec3 o = line->origin, e = line->origin + line->direction;
-    const Vec3 lo{std::min(o.x, e.x) - r, std::min(o.y, e.y) - r, std::min(o.z, e.z) - r};
-    const Vec3 hi{std::max(o.x, e.x) + r, std::max(o.y, e.y) + r, std::max(o.z, e.z) + r};
-    for (int c = 0; c < 8; ++c)
-        box3_add(w.query, xform3_apply(*to_mesh, {(c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y,
-                                                  (c & 4) ? hi.z : lo.z}));
+    const Box3 swept{{std::min(o.x, e.x) - r, std::min(o.y, e.y) - r, std::min(o.z, e.z) - r},
+                     {std::max(o.x, e.x) + r, std::max(o.y, e.y) + r, std::max(o.z, e.z) + r}};
+    for (int c = 0; c < 8; ++c) box3_add(w.query, xform3_apply(*to_mesh, box3_corner(swept, c)));
 
     w.seg_o = xform3_apply(*to_mesh, o);
     w.seg_d = xform3_apply(*to_mesh, e) - w.seg_o;
     w.seg_inv = {1.0f / w.seg_d.x, 1.0f / w.seg_d.y, 1.0f / w.seg_d.z};
-    // A world offset of length |r| moves mesh-frame axis a by at most |r| * |column a of inv|.
-    // The margin covers rounding between the mesh-frame clipping and the world-space tests.
-    const Mat3& iv = *inv;
-    const float ar = std::fabs(r);
-    const Box3& rb = mesh->root->box;
-    const auto margin = [](float a, float b, float c, float d) {
-        return 4e-5f * (std::fabs(a) + std::fabs(b) + std::fabs(c) + std::fabs(d));
-    };
-    w.grow = {ar * vec3_length({iv.i.x, iv.j.x, iv.k.x}) + margin(w.seg_o.x, w.seg_d.x, rb.min.x, rb.max.x),
-              ar * vec3_length({iv.i.y, iv.j.y, iv.k.y}) + margin(w.seg_o.y, w.seg_d.y, rb.min.y, rb.max.y),
-              ar * vec3_length({iv.i.z, iv.j.z, iv.k.z}) + margin(w.seg_o.z, w.seg_d.z, rb.min.z, rb.max.z)};
+    w.grow = clip_growth(*place, *inv, mesh->root->box, *line, r);
     return walk(w, mesh->root);
 }
 

@@ -29,10 +29,10 @@ Box3 swept_bounds_in_mesh(const Line3& line, float r, const Xform3& place) {
 }
 
 // Every triangle near the swept sphere (its box overlaps the swept bounds), in leaf order, against
-// one shared record: the walk without its tree.
-SweepHit test_every_triangle(const ColMesh& mesh, const Line3& line, float r, const Xform3& place) {
+// one shared record: the walk without its tree. `ties` counts records replaced at an equal time.
+SweepHit test_every_triangle(const ColMesh& mesh, const Line3& line, float r, const Xform3& place,
+                             SweepHit hit = {}, int* ties = nullptr) {
     const Box3 near = swept_bounds_in_mesh(line, r, place);
-    SweepHit hit;
     for (const ColMeshNode* leaf : mesh.leaves)
         for (uint32_t index : leaf->tris) {
             const ColMeshTriangle& tri = mesh.tris[index];
@@ -40,13 +40,20 @@ SweepHit test_every_triangle(const ColMesh& mesh, const Line3& line, float r, co
             Box3 box = box3_empty();
             for (const Vec3& p : v) box3_add(box, p);
             if (!box3_overlaps(box, near)) continue;
+            const float before = hit.time;
             if (sweep_sphere_triangle(&hit, &line, r, xform3_apply(place, v[0]), xform3_apply(place, v[1]),
                                       xform3_apply(place, v[2]))) {
                 hit.surface = tri.surface;
                 hit.triangle = tri.index;
+                if (ties && hit.time == before) ++*ties;
             }
         }
     return hit;
+}
+
+bool same_record(const SweepHit& a, const SweepHit& b) {
+    return a.time == b.time && a.normal.x == b.normal.x && a.normal.y == b.normal.y && a.normal.z == b.normal.z &&
+           a.surface == b.surface && a.triangle == b.triangle;
 }
 
 Mat3 turn_and_scale(float yaw_deg, float pitch_deg, Vec3 scale) {
@@ -105,6 +112,108 @@ TEST(ColMeshWalk, MatchesTestingEveryTriangle) {
         }
     }
     EXPECT_GT(hits, runs / 2);
+}
+
+// Lines at the limits of what the walk may skip: starts up to 0.0012 inside a face, edge or corner
+// (hits at negative times, many steps long when the motion is nearly tangential), rays grazing a
+// surface with tiny radii (where the edge test rounds most), straight drops onto shared edges and
+// vertices and onto repeated triangles (equal times: the later triangle must win), against meshes
+// placed far from the origin or by badly conditioned matrices. The walk must still report exactly
+// what testing every triangle reports.
+TEST(ColMeshWalk, MatchesTestingEveryTriangleAtTheLimits) {
+    std::mt19937 rng(977);
+    std::uniform_real_distribution<float> unit(0, 1);
+    const auto random_dir = [&] { return Vec3{unit(rng) - 0.5f, unit(rng) - 0.5f, unit(rng) - 0.5f}; };
+
+    std::vector<Tri> grid, soup;  // a flat grid of unit squares; triangles, a third of them repeated
+    for (int z = 0; z < 16; ++z)
+        for (int x = 0; x < 16; ++x) {
+            const float fx = float(x), fz = float(z);
+            grid.push_back({Vec3{fx, 0, fz}, Vec3{fx, 0, fz + 1}, Vec3{fx + 1, 0, fz}});
+            grid.push_back({Vec3{fx + 1, 0, fz}, Vec3{fx, 0, fz + 1}, Vec3{fx + 1, 0, fz + 1}});
+        }
+    for (int n = 0; n < 150; ++n) {
+        const Vec3 c = Vec3{unit(rng), unit(rng), unit(rng)} * 16;
+        const Tri t{c + random_dir() * 4, c + random_dir() * 4, c + random_dir() * 4};
+        soup.push_back(t);
+        if (n % 3 == 0) soup.insert(soup.begin() + rng() % soup.size(), t);
+    }
+    ColMeshPtr meshes[] = {mesh_of(grid), mesh_of(soup), ColMeshPtr(terrain_mesh(24))};
+    const Xform3 placements[] = {
+        placement({0, 0, 0}),
+        placement({20000, -9000, 15000}, turn_and_scale(33, 21, {1, 1, 1})),
+        placement({-30000, 40000, 7000}, turn_and_scale(-60, 5, {0.5f, 2, 1})),
+        placement({5, -2, -30}, turn_and_scale(-70, 25, {2, 0.5f, 1.5f})),
+        placement({-900, 1500, 30}, {{0.6f, 0.8f, 0}, {0.6004f, 0.7997f, 0.0005f}, {0, 0.1f, 2}}),  // skewed
+    };
+    const float radii[] = {0, 0.001f, 0.01f, 0.3f, 1.5f};
+
+    int runs = 0, hits = 0, negative = 0, ties = 0;
+    for (const Xform3& place : placements)
+        for (const ColMeshPtr& mesh : meshes)
+            for (int n = 0; n < 600; ++n) {
+                // A point on a random triangle (a corner, a point of an edge, or inside), in world space.
+                const ColMeshTriangle& tri = mesh->tris[rng() % mesh->tris.size()];
+                const Vec3 p0 = xform3_apply(place, mesh->verts[tri.vert0]);
+                const Vec3 p1 = xform3_apply(place, mesh->verts[tri.vert1]);
+                const Vec3 p2 = xform3_apply(place, mesh->verts[tri.vert2]);
+                const Vec3 face = vec3_normalize(vec3_cross(p1 - p0, p2 - p0));
+                if (!vec3_finite(face)) continue;
+                float a = unit(rng), b = unit(rng);
+                if (a + b > 1) a = 1 - a, b = 1 - b;
+                if (n % 5 == 0) a = b = 0;
+                if (n % 5 == 1) a = 0;
+                const Vec3 at = p0 + (p1 - p0) * a + (p2 - p0) * b;
+                const float r = radii[rng() % 5];
+                const Vec3 along = vec3_normalize(vec3_cross(face, random_dir()));
+                const float pen = unit(rng) * 0.0012f;  // how far the start lies inside the tolerance
+                Line3 line;
+                switch (n % 4) {
+                    case 0: {  // from inside a face, nearly tangential or straight in
+                        const float in = unit(rng) < 0.5f ? 1e-4f * unit(rng) : unit(rng);
+                        const float len = unit(rng) < 0.5f ? 0.01f + unit(rng) : 5 + unit(rng) * 30;
+                        line = {at + face * (r - pen), (along - face * in) * len};
+                        break;
+                    }
+                    case 1: {  // from inside an edge's or corner's reach, tangentially
+                        const Vec3 edge = vec3_normalize(p1 - p0);
+                        const float turn = unit(rng) * 3.14159f;
+                        const Vec3 out =
+                            vec3_normalize(face * std::sin(turn) + vec3_cross(edge, face) * std::cos(turn));
+                        const Vec3 d =
+                            vec3_cross(out, edge) + edge * ((unit(rng) - 0.5f) * 40) - out * (1e-3f * unit(rng));
+                        line = {(n % 5 == 0 ? p0 : p0 + (p1 - p0) * unit(rng)) + out * (r - pen),
+                                d * (unit(rng) < 0.5f ? 0.05f : 1 + unit(rng) * 20)};
+                        break;
+                    }
+                    case 2: {  // grazing the surface from a few units away
+                        const Vec3 o = at + face * (r + 0.01f * unit(rng) - 0.005f) - along * (10 * unit(rng));
+                        line = {o, along * 20 - face * (0.01f * unit(rng))};
+                        break;
+                    }
+                    default: {  // straight in from above, through the point
+                        const float height = r + 1 + 3 * unit(rng);
+                        line = {at + face * height, face * (-2 * height)};
+                    }
+                }
+                // Some queries continue a record that an earlier target left.
+                SweepHit start;
+                if (n % 7 == 0) start.time = 0.5f * unit(rng);
+                const SweepHit direct = test_every_triangle(*mesh, line, r, place, start, &ties);
+                SweepHit walked = start;
+                const bool hit = colmesh_sweep(mesh.get(), &line, r, &place, &walked);
+                ++runs;
+                EXPECT_EQ(hit, !same_record(direct, start)) << "run " << runs;
+                EXPECT_TRUE(same_record(walked, direct))
+                    << "run " << runs << ": walked t=" << walked.time << " triangle " << walked.triangle
+                    << ", every triangle t=" << direct.time << " triangle " << direct.triangle;
+                hits += hit;
+                negative += hit && direct.time < 0;
+            }
+    // The cases that matter did occur.
+    EXPECT_GT(hits, runs / 2);
+    EXPECT_GT(negative, runs / 10);
+    EXPECT_GT(ties, runs / 20);
 }
 
 }  // namespace
