@@ -90,7 +90,10 @@ TEST(InputKeyCode, KeysMapToVirtualKeyCodes) {
     for (auto [glfw_key, code] : cases) EXPECT_EQ(input_key_code(glfw_key), code) << "GLFW key " << glfw_key;
 }
 
-TEST_F(Input, MouseMovesAndReportsSpeeds) {
+// Runs alone (suite name *Exclusive): the X pointer is shared by every window on the server.
+class InputExclusive : public Input {};
+
+TEST_F(InputExclusive, MouseMovesAndReportsSpeeds) {
     // The pointer belongs to the X server, which other test programs may share and move: a
     // disturbed round is tried again; a fault in the code fails every round.
     struct Seen {
