@@ -12,6 +12,8 @@
 #include "collision/collision.h"
 #include "collision/support/terrain_fixture.h"
 
+using namespace kestrel;
+
 namespace {
 
 struct MeshFree {

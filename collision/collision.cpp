@@ -1,1 +1,5 @@
 #include "collision/collision.h"
+
+namespace kestrel {
+
+}  // namespace kestrel

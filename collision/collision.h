@@ -8,3 +8,7 @@
 #include "collision/sweep.h"
 #include "collision/sweep_state.h"
 #include "collision/collision_results.h"
+
+namespace kestrel {
+
+}  // namespace kestrel

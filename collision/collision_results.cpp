@@ -1,5 +1,7 @@
 #include "collision/collision_results.h"
 
+namespace kestrel {
+
 CollisionResults collision_results;
 
 float collision_result_x() { return collision_results.final_pos.x; }
@@ -14,3 +16,5 @@ float contact_normal_z() { return collision_results.normal.z; }
 float contact_time() { return collision_results.time; }
 int contact_surface() { return collision_results.surface; }
 int contact_triangle() { return collision_results.triangle; }
+
+}  // namespace kestrel

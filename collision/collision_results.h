@@ -6,6 +6,8 @@
 
 #include "collision/geometry.h"
 
+namespace kestrel {
+
 struct CollisionResults {
     Vec3 final_pos{};      // collision_final_position
     int32_t triangle = 0;  // collision_test, pick_test
@@ -29,3 +31,5 @@ float contact_normal_z();
 float contact_time();
 int contact_surface();   // the number given to colmesh_source_add_surface
 int contact_triangle();  // index within that surface
+
+}  // namespace kestrel

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cassert>
 
+namespace kestrel {
+
 namespace {
 
 // Sort key giving floats a total order: -0 equals +0, NaNs sort beyond the infinities.
@@ -111,3 +113,5 @@ ColMesh* colmesh_build(const ColMeshSource* source) {
 }
 
 void colmesh_free(ColMesh* mesh) { delete mesh; }
+
+}  // namespace kestrel

@@ -8,6 +8,8 @@
 
 #include "collision/geometry.h"
 
+namespace kestrel {
+
 struct ColMeshTriangle {
     int32_t surface;                // surface number the caller gave (the engine's are 1-based)
     uint32_t vert0, vert1, vert2;   // indices into the mesh's vertex array, in the order given
@@ -59,3 +61,5 @@ void colmesh_source_free(ColMeshSource* source);  // null: nothing
 // the result and frees it with colmesh_free. Every index must be below the vertex count.
 ColMesh* colmesh_build(const ColMeshSource* source);
 void colmesh_free(ColMesh* mesh);  // null: nothing
+
+}  // namespace kestrel

@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+namespace kestrel {
+
 namespace {
 
 Box3 placed_bounds(const Box3& box, const Xform3& place) {
@@ -59,3 +61,5 @@ bool colmesh_intersects(const ColMesh* mesh, const ColMesh* other, const Xform3*
     }
     return false;
 }
+
+}  // namespace kestrel

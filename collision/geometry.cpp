@@ -1,5 +1,7 @@
 #include "collision/geometry.h"
 
+namespace kestrel {
+
 Vec3* vec3_new(float x, float y, float z) { return new Vec3{x, y, z}; }
 
 Vec3* vec3_set(Vec3* v, float x, float y, float z) {
@@ -40,3 +42,5 @@ Xform3* xform3_set(Xform3* x, const Mat3* m, const Vec3* pos) {
 }
 
 void xform3_free(Xform3* x) { delete x; }
+
+}  // namespace kestrel

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+namespace kestrel {
+
 struct Vec3 {
     float x, y, z;
 };
@@ -110,3 +112,5 @@ inline bool box3_overlaps(const Box3& a, const Box3& b) {
     return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
            a.min.z <= b.max.z && b.min.z <= a.max.z;
 }
+
+}  // namespace kestrel

@@ -8,6 +8,8 @@
 #include "collision/sweep_state.h"
 #include "collision/temp_pool.h"
 
+namespace kestrel {
+
 namespace {
 
 // Box corners: bit 0 selects max.x, bit 1 max.y, bit 2 max.z. Each face runs around so that
@@ -292,3 +294,5 @@ bool sweep_by_method(const Line3* line, float r, const Xform3* place, const ColM
             return false;
     }
 }
+
+}  // namespace kestrel

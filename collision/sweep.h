@@ -9,6 +9,8 @@
 #include "collision/colmesh.h"
 #include "collision/geometry.h"
 
+namespace kestrel {
+
 struct SweepState;
 
 struct SweepHit {
@@ -46,3 +48,5 @@ bool colmesh_sweep(const ColMesh* mesh, const Line3* line, float r, const Xform3
 // scale). Other methods, non-finite input, or a singular placement for methods 2 and 3: false.
 bool sweep_by_method(const Line3* line, float r, const Xform3* place, const ColMesh* mesh, int method,
                      SweepHit* hit, const SweepState* state);
+
+}  // namespace kestrel

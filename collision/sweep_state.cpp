@@ -6,6 +6,8 @@
 #include "collision/collision_results.h"
 #include "collision/temp_pool.h"
 
+namespace kestrel {
+
 namespace {
 
 void record_hit(const SweepHit& hit) {
@@ -158,3 +160,5 @@ bool pick_test(const SweepState* state, const Line3* line, float radius, SweepHi
     collision_results.contact = line->origin + line->direction * hit->time - hit->normal * radius;
     return true;
 }
+
+}  // namespace kestrel

@@ -9,6 +9,8 @@
 #include "collision/geometry.h"
 #include "collision/sweep.h"
 
+namespace kestrel {
+
 // A point X is on or in front of the plane when normal.X + constant >= 0.
 struct SweepPlane {
     Vec3 normal;
@@ -58,3 +60,5 @@ bool collision_final_position(SweepState* state);
 // box only. On a hit writes normal, time, surface, triangle and the contact point on the surface.
 bool pick_test(const SweepState* state, const Line3* line, float radius, SweepHit* hit, const Xform3* place,
                const ColMesh* mesh, int method);
+
+}  // namespace kestrel

@@ -1,5 +1,7 @@
 #include "collision/temp_pool.h"
 
+namespace kestrel {
+
 // Constant-initialised, so it is ready before any static constructor runs.
 constinit GeometryTempPool geometry_temp_pool;
 
@@ -12,3 +14,5 @@ Xform3* geometry_temp_xform3() {
     GeometryTempPool& p = geometry_temp_pool;
     return &p.xforms[p.xform_count++ & (GeometryTempPool::kSlots - 1)];
 }
+
+}  // namespace kestrel

@@ -6,6 +6,8 @@
 
 #include "collision/geometry.h"
 
+namespace kestrel {
+
 // Taking a slot yields slot (counter mod 64) and advances the counter (unsigned, wraps). The
 // slot keeps whatever its last user left in it and stays valid until its ring has been used 64
 // more times. Every slot starts as the identity (placements with pos (0, 0, 0)).
@@ -29,3 +31,5 @@ extern GeometryTempPool geometry_temp_pool;
 
 Mat3* geometry_temp_mat3();
 Xform3* geometry_temp_xform3();
+
+}  // namespace kestrel

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+namespace kestrel {
+
 // TAnimationKeys: per frame 0..frames a set of flags (1 position, 2 scale, 4 rotation) and the
 // key values, in the engine's internal form (z negated; quaternion w and z negated). A frame's
 // values mean something only where its flags have the matching bit. Every array holds
@@ -19,3 +21,5 @@ public:
     // A new table with the same frames and its own copies of every array.
     std::shared_ptr<TAnimationKeys> Copy() const { return std::make_shared<TAnimationKeys>(*this); }
 };
+
+}  // namespace kestrel

@@ -3,6 +3,8 @@
 #include "engine/AnimationKeys.h"
 #include "engine/Matrix.h"
 
+namespace kestrel {
+
 TBone::TBone() : mat2(std::make_shared<TMatrix>()), tform_mat(std::make_shared<TMatrix>()) {}
 
 std::shared_ptr<TEntity> TBone::CopyEntity(const std::shared_ptr<TEntity>& parent) {
@@ -52,3 +54,5 @@ int TBone::FreeEntity() {
 }
 
 int TBone::UpdateBoneChildren(const std::shared_ptr<TEntity>&) { return 0; }
+
+}  // namespace kestrel

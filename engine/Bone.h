@@ -5,6 +5,8 @@
 
 #include "engine/Entity.h"
 
+namespace kestrel {
+
 class TAnimationKeys;
 class TMatrix;
 
@@ -37,3 +39,5 @@ public:
     // Does nothing.
     static int UpdateBoneChildren(const std::shared_ptr<TEntity>& entity);
 };
+
+}  // namespace kestrel

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace kestrel {
+
 int MinMaxCorners(float x1, float y1, float z1, float x2, float y2, float z2,
                   float& min_x, float& min_y, float& min_z, float& max_x, float& max_y, float& max_z) {
     min_x = std::min(x1, x2);
@@ -52,3 +54,5 @@ int SphereBoxOverlap(float min_x, float min_y, float min_z, float max_x, float m
     }
     return d2 <= radius * radius ? 1 : 0;
 }
+
+}  // namespace kestrel

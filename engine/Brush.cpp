@@ -6,6 +6,8 @@
 #include "engine/Surface.h"
 #include "engine/Texture.h"
 
+namespace kestrel {
+
 std::shared_ptr<TBrush> TBrush::Copy() const {
     return std::make_shared<TBrush>(*this);
 }
@@ -103,3 +105,5 @@ int TBrush::CompareBrushes(const std::shared_ptr<TBrush>& a, const std::shared_p
     }
     return 1;
 }
+
+}  // namespace kestrel

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+namespace kestrel {
+
 class TTexture;
 class TEntity;
 class TSurface;
@@ -60,3 +62,5 @@ public:
 };
 
 using BrushPtr = std::shared_ptr<TBrush>;
+
+}  // namespace kestrel

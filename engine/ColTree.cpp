@@ -8,6 +8,8 @@
 #include "engine/Mesh.h"
 #include "engine/Surface.h"
 
+namespace kestrel {
+
 TColTree::~TColTree() { colmesh_free(c_col_tree); }
 
 int TColTree::TreeCheck(const TMesh& mesh) {
@@ -67,3 +69,5 @@ Xform3* TColTree::TargetPlacement(const TMatrix& mat, Vec3* i, Vec3* j, Vec3* k,
     mat3_set(m, i, j, k);
     return xform3_set(out, m, pos);
 }
+
+}  // namespace kestrel

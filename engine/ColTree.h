@@ -1,6 +1,8 @@
 #pragma once
 // A mesh's handle on its native collision mesh, and the placement of collision targets.
 
+namespace kestrel {
+
 struct ColMesh;
 struct Vec3;
 struct Mat3;
@@ -33,3 +35,5 @@ public:
     // handedness: rows i, j, k and position pos. Allocates nothing; returns `out`.
     static Xform3* TargetPlacement(const TMatrix& mat, Vec3* i, Vec3* j, Vec3* k, Vec3* pos, Mat3* m, Xform3* out);
 };
+
+}  // namespace kestrel

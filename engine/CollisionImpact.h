@@ -3,6 +3,8 @@
 
 #include <memory>
 
+namespace kestrel {
+
 class TEntity;
 class TSurface;
 
@@ -17,3 +19,5 @@ public:
     std::shared_ptr<TSurface> surf;         // the surface hit on a mesh's polygons, else null
     int tri = 0;                            // triangle hit, 0-based within surf (0 otherwise)
 };
+
+}  // namespace kestrel

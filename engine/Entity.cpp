@@ -10,6 +10,8 @@
 #include "engine/Texture.h"
 #include "platform/degmath.h"
 
+namespace kestrel {
+
 float TEntity::tformed_x = 0.0f;
 float TEntity::tformed_y = 0.0f;
 float TEntity::tformed_z = 0.0f;
@@ -704,3 +706,5 @@ void TEntity::CopyEntityBase(const std::shared_ptr<TEntity>& copy, const std::sh
     // from the copied local values.
     copy->RebuildTree();
 }
+
+}  // namespace kestrel

@@ -11,6 +11,8 @@
 #include "engine/CollisionImpact.h"
 #include "platform/list.h"
 
+namespace kestrel {
+
 class TMatrix;
 class TBrush;
 class TTexture;
@@ -271,3 +273,5 @@ int TEntity::EntityListAdd(TList<T>& list) {
     link = list.InsertBefore(at, std::move(self));
     return 0;
 }
+
+}  // namespace kestrel

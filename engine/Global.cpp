@@ -3,6 +3,8 @@
 #include "engine/JitterTables.h"
 #include "engine/Matrix.h"
 
+namespace kestrel {
+
 int TGlobal::width = 0;
 int TGlobal::height = 0;
 int TGlobal::depth = 0;
@@ -66,3 +68,5 @@ int TGlobal::AmbientLight(float red, float green, float blue) {
     ambient_blue = blue / 255.0f;
     return 0;
 }
+
+}  // namespace kestrel

@@ -7,6 +7,8 @@
 
 #include "platform/list.h"
 
+namespace kestrel {
+
 class TEntity;
 class TCamera;
 class TLight;
@@ -75,3 +77,5 @@ public:
 
 // Engine module start-up: runs once (a second call returns at once); returns 0.
 int EngineModuleInit();
+
+}  // namespace kestrel

@@ -9,6 +9,8 @@
 #include "engine/Texture.h"
 #include "platform/graphics.h"
 
+namespace kestrel {
+
 namespace {
 // Whether the driver has the colour matrix stack (GL_ARB_imaging); set by GraphicsInit.
 // Without it glMatrixMode(GL_COLOR) is an error, so the stacks skip that mode.
@@ -101,3 +103,5 @@ void TGlobal::RestoreStateStacks() {
         glPopMatrix();
     }
 }
+
+}  // namespace kestrel

@@ -8,6 +8,8 @@
 #include "platform/system.h"
 #include "platform/text.h"
 
+namespace kestrel {
+
 std::string THardwareInfo::vendor;
 std::string THardwareInfo::renderer;
 std::string THardwareInfo::version;
@@ -110,3 +112,5 @@ int THardwareInfo::DisplayInfo(int to_file) {
     if (!out->Close()) std::fprintf(stderr, "DisplayInfo: cannot write KestrelLog.txt\n");
     return 0;
 }
+
+}  // namespace kestrel

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace kestrel {
+
 // THardwareInfo: class-wide values only; never instantiated. Texts are UTF-8 (the driver's
 // bytes read as Latin-1); flags are 1 when the extension name occurs anywhere in
 // `extensions` (plain substring search), else 0. All empty/0 until GetInfo runs.
@@ -29,3 +31,5 @@ public:
     // error); 0: prints each line to the console. Returns 0.
     static int DisplayInfo(int to_file);
 };
+
+}  // namespace kestrel

@@ -1,5 +1,7 @@
 #include "engine/JitterTables.h"
 
+namespace kestrel {
+
 const float jitter_2[2][2] = {{0.25f, 0.75f}, {0.75f, 0.25f}};
 const float jitter_3[3][2] = {
     {0.5033922635f, 0.8317967229f}, {0.7806016275f, 0.2504380877f}, {0.2261828938f, 0.4131553612f}};
@@ -43,3 +45,5 @@ const float (*jitter_table(int samples, int& passes))[2] {
         default: passes = 0; return nullptr;
     }
 }
+
+}  // namespace kestrel

@@ -2,6 +2,8 @@
 
 #include "platform/degmath.h"
 
+namespace kestrel {
+
 TMatrix::TMatrix() : grid{} {}
 
 int TMatrix::LoadIdentity() {
@@ -85,3 +87,5 @@ int TMatrix::RotateRoll(float angle) {
     rotate_rows(grid, 0, 1, static_cast<float>(cos_deg(angle)), static_cast<float>(sin_deg(angle)));
     return 0;
 }
+
+}  // namespace kestrel

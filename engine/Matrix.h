@@ -3,6 +3,8 @@
 
 #include <memory>
 
+namespace kestrel {
+
 // TMatrix: grid[row][column]. Rows 0..2 are the transformed x, y, z axes (with their scale),
 // row 3 the translation; points are row vectors (p' = p x M). The 16 floats in row-major
 // order are the column-major layout GL expects: pass &grid[0][0] to glLoadMatrixf unchanged.
@@ -36,3 +38,5 @@ public:
     int RotateYaw(float angle);    // about y: rows 0, 2
     int RotateRoll(float angle);   // about z: rows 0, 1
 };
+
+}  // namespace kestrel

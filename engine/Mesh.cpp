@@ -12,6 +12,8 @@
 #include "engine/Texture.h"
 #include "engine/smooth_normals.h"
 
+namespace kestrel {
+
 TMesh::TMesh()
     : surf_list(std::make_shared<TList<TSurface>>()),
       mat_sp(std::make_shared<TMatrix>()),
@@ -479,3 +481,5 @@ int TMesh::Alpha() {
     }
     return a;
 }
+
+}  // namespace kestrel

@@ -7,6 +7,8 @@
 #include "engine/Entity.h"
 #include "platform/list.h"
 
+namespace kestrel {
+
 class TBone;
 class TBrush;
 class TColTree;
@@ -124,3 +126,5 @@ private:
 };
 
 using MeshPtr = std::shared_ptr<TMesh>;
+
+}  // namespace kestrel

@@ -6,6 +6,8 @@
 #include "engine/Surface.h"
 #include "platform/degmath.h"
 
+namespace kestrel {
+
 namespace {
 
 float Cos(float deg) { return static_cast<float>(cos_deg(deg)); }
@@ -217,3 +219,5 @@ std::shared_ptr<TMesh> TMesh::CreateCone(int segments, int solid, const std::sha
     mesh->UpdateNormals();
     return mesh;
 }
+
+}  // namespace kestrel

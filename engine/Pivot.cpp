@@ -2,6 +2,8 @@
 
 #include "engine/Global.h"
 
+namespace kestrel {
+
 std::shared_ptr<TEntity> TPivot::CopyEntity(const std::shared_ptr<TEntity>& parent) {
     auto copy = std::make_shared<TPivot>();
     CopyEntityBase(copy, parent);
@@ -20,3 +22,5 @@ std::shared_ptr<TPivot> TPivot::CreatePivot(const std::shared_ptr<TEntity>& pare
     pivot->RebuildMat();
     return pivot;
 }
+
+}  // namespace kestrel

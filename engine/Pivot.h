@@ -5,6 +5,8 @@
 
 #include "engine/Entity.h"
 
+namespace kestrel {
+
 // TPivot: class text "Pivot"; adds no fields.
 class TPivot : public TEntity {
 public:
@@ -18,3 +20,5 @@ public:
     // A new pivot under `parent` (null: the root), listed in world_entities.
     static std::shared_ptr<TPivot> CreatePivot(const std::shared_ptr<TEntity>& parent);
 };
+
+}  // namespace kestrel

@@ -5,6 +5,8 @@
 #include "engine/Matrix.h"
 #include "platform/degmath.h"
 
+namespace kestrel {
+
 namespace {
 // The rotation part of QuatToMat (rows/columns 0..2 and grid[3][3]), then the snap to 0.
 void fill_rotation(float w, float x, float y, float z, TMatrix& m) {
@@ -74,3 +76,5 @@ int TQuaternion::Slerp(float a1, float a2, float a3, float a4, float b1, float b
     r4 = k0 * a4 + k1 * b4;
     return 0;
 }
+
+}  // namespace kestrel

@@ -1,6 +1,8 @@
 #pragma once
 // Rotation quaternion helpers: matrix and Euler conversion, spherical interpolation.
 
+namespace kestrel {
+
 class TMatrix;
 
 // TQuaternion: plain components, 0 on construction; the operations are class functions that
@@ -21,3 +23,5 @@ public:
     static int Slerp(float a1, float a2, float a3, float a4, float b1, float b2, float b3, float b4,
                      float& r1, float& r2, float& r3, float& r4, float t);
 };
+
+}  // namespace kestrel

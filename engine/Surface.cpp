@@ -8,6 +8,8 @@
 #include "engine/Brush.h"
 #include "platform/graphics.h"
 
+namespace kestrel {
+
 namespace {
 
 // Doubles `capacity` until it exceeds `count`.
@@ -382,3 +384,5 @@ int TSurface::RemoveVerts(const std::shared_ptr<TSurface>& surface) {
     for (auto* a : {&s.vert_weight1, &s.vert_weight2, &s.vert_weight3, &s.vert_weight4}) KeepVertices(*a, used, 1);
     return 0;
 }
+
+}  // namespace kestrel

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+namespace kestrel {
+
 class TBrush;
 
 // Dirty bits of TSurface::reset_vbo.
@@ -146,3 +148,5 @@ private:
 };
 
 using SurfacePtr = std::shared_ptr<TSurface>;
+
+}  // namespace kestrel

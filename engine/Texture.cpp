@@ -13,6 +13,8 @@
 #include "platform/graphics.h"
 #include "platform/system.h"
 
+namespace kestrel {
+
 namespace {
 
 bool FormatHasAlpha(int format) {
@@ -387,3 +389,5 @@ void TTexture::UploadCubeFaces(int face_width, int face_height) {
     no_mipmaps = 0;
     gltex.assign(1, name);
 }
+
+}  // namespace kestrel

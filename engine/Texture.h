@@ -7,6 +7,8 @@
 
 #include "platform/pixmap.h"
 
+namespace kestrel {
+
 class TBrush;
 
 // Texture flag bits.
@@ -159,3 +161,5 @@ public:
 };
 
 using TexturePtr = std::shared_ptr<TTexture>;
+
+}  // namespace kestrel

@@ -5,6 +5,8 @@
 #include "engine/Global.h"
 #include "engine/Texture.h"
 
+namespace kestrel {
+
 int TTexture::ClearTextureFilters() {
     TGlobal::texture_filters.Clear();
     return 0;
@@ -24,3 +26,5 @@ int TTexture::FilterFlags() {
     }
     return 0;
 }
+
+}  // namespace kestrel

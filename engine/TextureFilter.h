@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace kestrel {
+
 // TTextureFilter: `text` is matched as a plain, case-sensitive substring of a texture's
 // file name (the empty text matches every name); `flags` are ORed into its flags on a match.
 class TTextureFilter {
@@ -10,3 +12,5 @@ public:
     std::string text;
     int flags = 0;
 };
+
+}  // namespace kestrel

@@ -4,6 +4,8 @@
 
 #include "platform/degmath.h"
 
+namespace kestrel {
+
 int TVector::Compare(const TVector& other) const {
     const float a[3] = {x, y, z}, b[3] = {other.x, other.y, other.z};
     for (int i = 0; i < 3; ++i) {
@@ -59,3 +61,5 @@ float TVector::VectorPitch(float x, float y, float z) {
     if (p >= -0.0001f && p <= 0.0001f) return 0.0f;
     return p;
 }
+
+}  // namespace kestrel

@@ -3,6 +3,8 @@
 
 #include <memory>
 
+namespace kestrel {
+
 // TVector: components are 0 on construction. Arithmetic returns new vectors; Normalize and
 // SetLength work in place and have no zero-length guard (a zero vector becomes non-finite).
 class TVector {
@@ -34,3 +36,5 @@ public:
     // Degrees: -90 for up (+y), 90 for down, 0 for horizontal (|p| <= 0.0001 snaps to 0).
     static float VectorPitch(float x, float y, float z);
 };
+
+}  // namespace kestrel

@@ -22,3 +22,7 @@
 #include "engine/Bone.h"
 #include "engine/Mesh.h"
 #include "engine/ColTree.h"
+
+namespace kestrel {
+
+}  // namespace kestrel

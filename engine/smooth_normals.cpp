@@ -3,6 +3,8 @@
 #include <cmath>
 #include <map>
 
+namespace kestrel {
+
 namespace {
 
 struct Pos {
@@ -127,3 +129,5 @@ void euler_to_quaternion(float* q, float a, float b, float c) {
     q[2] = cA * sB * cC + sA * cB * sC;
     q[3] = cA * cB * sC + sA * sB * cC;
 }
+
+}  // namespace kestrel

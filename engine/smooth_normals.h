@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace kestrel {
+
 // Writes to normals[0 .. 3*vert_count) the normalised sum of the unit face normals of every
 // triangle touching each vertex's position; positions within 1e-6 on every axis count as one.
 // Works on stored arrays (z negated, corners reversed): indices are 3 per triangle, positions
@@ -24,3 +26,5 @@ int segment_triangle_intersect(const float* p, const float* q, const float* t0, 
 
 // Euler angles a, b, c (radians) to a quaternion written to q[0..3].
 void euler_to_quaternion(float* q, float a, float b, float c);
+
+}  // namespace kestrel

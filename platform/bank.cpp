@@ -5,6 +5,8 @@
 
 #include "platform/system.h"
 
+namespace kestrel {
+
 TBank::TBank(int size) { Resize(size); }
 
 void TBank::Resize(int size) {
@@ -61,3 +63,5 @@ void TBank::PokeFloat(int offset, float v) {
 }
 
 BankPtr bank_create(int size) { return std::make_shared<TBank>(size); }
+
+}  // namespace kestrel

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+namespace kestrel {
+
 // TBank: a zero-filled byte block. Every access is bounds-checked: a value that does not lie
 // wholly inside the bank raises runtime_error (KestrelError).
 class TBank {
@@ -33,3 +35,5 @@ using BankPtr = std::shared_ptr<TBank>;
 
 // A new bank of size bytes, zero-filled; a negative size raises runtime_error.
 BankPtr bank_create(int size);
+
+}  // namespace kestrel

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cmath>
 
+namespace kestrel {
+
 namespace {
 constexpr double kToRad = 3.14159265358979323846 / 180.0;
 constexpr double kToDeg = 180.0 / 3.14159265358979323846;
@@ -28,3 +30,5 @@ int float_to_int(double x) {
     if (x <= -2147483649.0) return INT_MIN;
     return static_cast<int>(x);  // in range: the cast truncates toward zero
 }
+
+}  // namespace kestrel

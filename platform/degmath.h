@@ -1,6 +1,8 @@
 #pragma once
 // Degree-based trigonometry and number helpers, in double precision.
 
+namespace kestrel {
+
 double sin_deg(double degrees);
 double cos_deg(double degrees);
 double tan_deg(double degrees);
@@ -20,3 +22,5 @@ int int_abs(int x);
 double float_sign(double x);
 // Truncation toward zero. NaN gives 0; values beyond the int range give INT_MIN or INT_MAX.
 int float_to_int(double x);
+
+}  // namespace kestrel

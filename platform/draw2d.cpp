@@ -11,6 +11,8 @@
 #include "platform/font8x16.h"
 #include "platform/graphics.h"
 
+namespace kestrel {
+
 namespace {
 
 // Font atlas: 16 x 6 cells of 8 x 16 pixels (characters 32..127) in a 128 x 128 alpha texture.
@@ -366,3 +368,5 @@ void draw_release_gl() {
         *name = 0;
     }
 }
+
+}  // namespace kestrel

@@ -7,6 +7,8 @@
 
 #include "platform/pixmap.h"
 
+namespace kestrel {
+
 enum DrawBlend : int {
     DRAW_BLEND_MASK = 1,
     DRAW_BLEND_SOLID = 2,
@@ -38,3 +40,5 @@ void draw_text_overlay(const std::string& text, int x, int y);
 void draw_reset_state();
 // Deletes the layer's GL textures; graphics_close calls it while the context is current.
 void draw_release_gl();
+
+}  // namespace kestrel

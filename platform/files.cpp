@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <vector>
 
+namespace kestrel {
+
 std::string current_dir() {
     std::vector<char> buf(256);
     while (!getcwd(buf.data(), buf.size())) {
@@ -26,3 +28,5 @@ bool file_exists(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0;
 }
+
+}  // namespace kestrel

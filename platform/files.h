@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace kestrel {
+
 // The current directory with "/" separators and no trailing "/" (except the root itself);
 // "" when it cannot be read.
 std::string current_dir();
@@ -12,3 +14,5 @@ bool change_dir(const std::string& path);
 bool file_is_regular(const std::string& path);
 // True when anything of that name exists: a file or a directory.
 bool file_exists(const std::string& path);
+
+}  // namespace kestrel

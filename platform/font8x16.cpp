@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+namespace kestrel {
+
 namespace {
 
 // The glyph sheet: bands of eight 8 x 16 cells, characters 32..127 in order ('#' is ink).
@@ -255,3 +257,5 @@ const std::uint8_t* font8x16_glyph(int c) {
     if (c < FONT8X16_FIRST || c > FONT8X16_LAST) c = 127;  // the blank cell after '~'
     return kGlyphs.data() + (c - FONT8X16_FIRST) * FONT8X16_HEIGHT;
 }
+
+}  // namespace kestrel

@@ -12,6 +12,8 @@
 #include "platform/draw2d.h"
 #include "platform/input.h"
 
+namespace kestrel {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -199,3 +201,5 @@ PixmapPtr pixmap_grab(int x, int y, int width, int height) {
     if (top == bottom) convert(p->RowAddress(top) + (x0 - x) * 4, w);
     return p;
 }
+
+}  // namespace kestrel

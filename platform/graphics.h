@@ -5,6 +5,8 @@
 
 #include "platform/pixmap.h"
 
+namespace kestrel {
+
 // Buffer flags of graphics_open.
 enum GraphicsFlags : int {
     GRAPHICS_BACKBUFFER = 2,
@@ -33,3 +35,5 @@ void graphics_flip(int sync);
 // A new RGBA8888 pixmap of the back buffer's rectangle, row 0 at the top, (x, y) from the
 // window's top-left. Null without a context or for an empty rectangle.
 PixmapPtr pixmap_grab(int x, int y, int width, int height);
+
+}  // namespace kestrel

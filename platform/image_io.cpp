@@ -5,6 +5,8 @@
 
 #include "platform/image_readers.h"
 
+namespace kestrel {
+
 namespace {
 
 // The file's bytes; false when it cannot be opened or read (a directory cannot be read).
@@ -36,3 +38,5 @@ PixmapPtr pixmap_load(const std::string& path) {
     }
     return nullptr;
 }
+
+}  // namespace kestrel

@@ -10,6 +10,8 @@
 
 #include "platform/image_readers.h"
 
+namespace kestrel {
+
 namespace {
 
 struct JpegErrors {
@@ -71,3 +73,5 @@ PixmapPtr image_read_jpeg(const std::uint8_t* data, std::size_t size) {
     jpeg_destroy_decompress(&ci);
     return out;
 }
+
+}  // namespace kestrel

@@ -11,6 +11,8 @@
 
 #include "platform/image_readers.h"
 
+namespace kestrel {
+
 namespace {
 
 struct MemSource {
@@ -137,3 +139,5 @@ bool pixmap_save_png(const TPixmap& p, const std::string& path, int compression)
     if (!ok && regular) std::remove(path.c_str());  // leave no partial file behind
     return ok;
 }
+
+}  // namespace kestrel

@@ -9,7 +9,11 @@
 
 #include "platform/pixmap.h"
 
+namespace kestrel {
+
 PixmapPtr image_read_tga(const std::uint8_t* data, std::size_t size);
 PixmapPtr image_read_jpeg(const std::uint8_t* data, std::size_t size);
 PixmapPtr image_read_png(const std::uint8_t* data, std::size_t size);
 PixmapPtr image_read_bmp(const std::uint8_t* data, std::size_t size);
+
+}  // namespace kestrel

@@ -21,6 +21,8 @@
 
 #include "platform/image_readers.h"
 
+namespace kestrel {
+
 namespace {
 
 struct StbSource {
@@ -112,3 +114,5 @@ PixmapPtr image_read_bmp(const std::uint8_t* data, std::size_t size) {
     if (!is_bmp(data, size)) return nullptr;
     return read_stb(data, size);
 }
+
+}  // namespace kestrel

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cmath>
 
+namespace kestrel {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -204,3 +206,5 @@ int input_close_requested() {
     g_in.close_requested = false;
     return requested ? 1 : 0;
 }
+
+}  // namespace kestrel

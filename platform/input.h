@@ -5,6 +5,8 @@
 
 struct GLFWwindow;
 
+namespace kestrel {
+
 // Presses of `code` since the last query for that code (a press and release between two
 // polls count as one hit). 0 for codes outside 0..255 or without a window.
 int input_key_hits(int code);
@@ -29,3 +31,5 @@ void input_poll();
 void input_attach_window(GLFWwindow* window);
 // The virtual-key code of a GLFW key, 0 for keys without one.
 int input_key_code(int glfw_key);
+
+}  // namespace kestrel

@@ -1,1 +1,5 @@
 #include "platform/list.h"
+
+namespace kestrel {
+
+}  // namespace kestrel

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace kestrel {
+
 // TList<T>: a doubly linked list of std::shared_ptr<T>. A link (TList<T>::Link) stays valid
 // until its own element is removed, whatever else is inserted or removed. The list owns a
 // reference to each element; removing the element releases it. Not thread-safe.
@@ -81,3 +83,5 @@ public:
 private:
     Store items_;
 };
+
+}  // namespace kestrel

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+namespace kestrel {
+
 namespace {
 
 // Per-format pixel access, resolved at compile time so row loops carry no format switch.
@@ -283,3 +285,5 @@ PixmapPtr pixmap_resize(const TPixmap& p, int width, int height) {
     }
     return out;
 }
+
+}  // namespace kestrel

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+namespace kestrel {
+
 // Pixel formats. Pixels are read and written as 0xAARRGGBB whatever the format:
 // formats without alpha read alpha 255 and drop it on write; I8 reads as grey (and stores the
 // mean of red, green and blue), A8 reads as white.
@@ -71,3 +73,5 @@ PixmapPtr pixmap_resize(const TPixmap& p, int width, int height);
 PixmapPtr pixmap_load(const std::string& path);
 // Writes 24-bit RGB PNG with zlib compression level 0..9; false when it cannot be written.
 bool pixmap_save_png(const TPixmap& p, const std::string& path, int compression);
+
+}  // namespace kestrel

@@ -15,3 +15,7 @@
 #include "platform/stream.h"
 #include "platform/files.h"
 #include "platform/bank.h"
+
+namespace kestrel {
+
+}  // namespace kestrel

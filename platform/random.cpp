@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace kestrel {
+
 namespace {
 
 constexpr std::int32_t kStartState = 4660;
@@ -42,3 +44,5 @@ int random_int_range(int a, int b) {
     if (d > 0) return static_cast<int>(a + static_cast<long long>(u * static_cast<double>(d + 1)));
     return static_cast<int>(b + static_cast<long long>(u * static_cast<double>(1 - d)));
 }
+
+}  // namespace kestrel

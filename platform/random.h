@@ -3,6 +3,8 @@
 // modulus 2^31 - 1) stepped by Schrage's method. The exact sequence is relied on: the same
 // seed always gives the same draws. State starts at 4660. Not thread-safe.
 
+namespace kestrel {
+
 // Sets the state to seed AND 0x7FFFFFFF; 0 and 0x7FFFFFFF (fixed points) become 4660.
 void random_seed(int seed);
 // The current state.
@@ -14,3 +16,5 @@ double random_unit_double();
 double random_range(double a, double b);
 // A whole number between a and b, both ends included, in either order.
 int random_int_range(int a, int b);
+
+}  // namespace kestrel

@@ -8,6 +8,8 @@
 #include "platform/system.h"
 #include "platform/text.h"
 
+namespace kestrel {
+
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
@@ -181,3 +183,5 @@ StreamPtr stream_open_write(const std::string& path) {
     std::setvbuf(f, nullptr, _IONBF, 0);
     return std::make_shared<TStream>(f, true, 0);
 }
+
+}  // namespace kestrel

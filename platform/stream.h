@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace kestrel {
+
 // TStream: a file opened for reading or for writing (not both), with its own buffer.
 // Reading past the end, reading a write stream or writing a read stream raises runtime_error
 // (KestrelError). Positions are byte offsets from the start. The destructor closes.
@@ -67,3 +69,5 @@ using StreamPtr = std::shared_ptr<TStream>;
 StreamPtr stream_open_read(const std::string& url);
 // Creates the file, or empties it when it exists, for writing. Null when it cannot.
 StreamPtr stream_open_write(const std::string& path);
+
+}  // namespace kestrel

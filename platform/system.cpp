@@ -8,6 +8,8 @@
 
 #include "platform/files.h"
 
+namespace kestrel {
+
 namespace {
 
 std::function<void(const std::string&)>& log_hook() {
@@ -58,3 +60,5 @@ bool app_set_working_dir_to_program_dir() {
 }
 
 const std::string& app_launch_dir() { return launch_dir(); }
+
+}  // namespace kestrel

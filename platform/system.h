@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace kestrel {
+
 // Milliseconds of a monotonic clock; wraps at 2^32 (differences stay right in uint32).
 std::uint32_t time_millisecs();
 
@@ -38,3 +40,5 @@ void gc_collect();
 bool app_set_working_dir_to_program_dir();
 // The directory recorded by app_set_working_dir_to_program_dir ("" before it has run).
 const std::string& app_launch_dir();
+
+}  // namespace kestrel

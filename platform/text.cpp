@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace kestrel {
+
 namespace {
 
 // Decodes one UTF-8 sequence at s[i]; returns its length, or 0 when malformed.
@@ -153,3 +155,5 @@ std::string string_replace_all(const std::string& s, const std::string& from, co
     out.append(s, at, std::string::npos);
     return out;
 }
+
+}  // namespace kestrel

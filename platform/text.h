@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace kestrel {
+
 // Case mapping over ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic letter pairs;
 // other characters and malformed bytes are copied unchanged.
 std::string string_to_lower(const std::string& s);
@@ -27,3 +29,5 @@ std::string string_right(const std::string& s, int n);
 // s with every occurrence of `from` replaced by `to`, scanning left to right; an empty
 // `from` changes nothing.
 std::string string_replace_all(const std::string& s, const std::string& from, const std::string& to);
+
+}  // namespace kestrel

@@ -12,6 +12,8 @@
 #include "collision/support/mesh_helpers.h"
 #include "collision/support/terrain_fixture.h"
 
+using namespace kestrel;
+
 namespace {
 
 // Checks the tree's invariants: each triangle in exactly one leaf, leaves of at most 16, inner

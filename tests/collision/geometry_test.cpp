@@ -5,6 +5,8 @@
 #include "collision/geometry.h"
 #include "collision/temp_pool.h"
 
+using namespace kestrel;
+
 namespace {
 
 TEST(GeometryValues, MakeFillAndFree) {

@@ -11,6 +11,8 @@
 #include "collision/support/move_driver.h"
 #include "collision/support/terrain_fixture.h"
 
+using namespace kestrel;
+
 namespace {
 
 void expect_vec_near(Vec3 got, Vec3 want, float tol, const std::string& what) {

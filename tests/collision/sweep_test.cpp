@@ -7,6 +7,8 @@
 #include "collision/sweep_state.h"
 #include "collision/support/mesh_helpers.h"
 
+using namespace kestrel;
+
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();

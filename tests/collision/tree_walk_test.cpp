@@ -9,6 +9,8 @@
 #include "collision/support/mesh_helpers.h"
 #include "collision/support/terrain_fixture.h"
 
+using namespace kestrel;
+
 namespace {
 
 // Bounds, in the mesh's frame, of the sphere swept along the line (placed world space).

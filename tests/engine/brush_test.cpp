@@ -9,6 +9,8 @@
 #include "engine/Surface.h"
 #include "engine/Texture.h"
 
+using namespace kestrel;
+
 namespace {
 
 TexturePtr TextureWithFrames(int frames) {

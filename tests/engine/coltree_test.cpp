@@ -12,6 +12,8 @@
 #include "engine/Mesh.h"
 #include "engine/Surface.h"
 
+using namespace kestrel;
+
 namespace {
 
 class ColTreeTest : public ::testing::Test {

@@ -17,6 +17,8 @@
 #include "engine/Pivot.h"
 #include "support/entity_world.h"
 
+using namespace kestrel;
+
 namespace {
 
 using EntityPtr = std::shared_ptr<TEntity>;

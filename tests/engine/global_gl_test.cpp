@@ -14,6 +14,8 @@
 #include "engine/TextureFilter.h"
 #include "platform/graphics.h"
 
+using namespace kestrel;
+
 namespace {
 
 // Opens the program's window once per process and remembers the GL error it left.

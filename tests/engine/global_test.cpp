@@ -8,6 +8,8 @@
 #include "engine/Matrix.h"
 #include "platform/graphics.h"
 
+using namespace kestrel;
+
 namespace {
 
 struct Row {

@@ -10,6 +10,8 @@
 
 #include "engine/HardwareInfo.h"
 
+using namespace kestrel;
+
 namespace {
 
 struct Flags {

@@ -10,6 +10,8 @@
 #include "engine/Quaternion.h"
 #include "engine/Vector.h"
 
+using namespace kestrel;
+
 namespace {
 
 using Grid = std::vector<std::vector<float>>;  // 4 rows of 4

@@ -16,6 +16,8 @@
 #include "engine/Surface.h"
 #include "engine/Texture.h"
 
+using namespace kestrel;
+
 namespace {
 
 class MeshTest : public ::testing::Test {

@@ -12,6 +12,8 @@
 #include "engine/Mesh.h"
 #include "engine/Surface.h"
 
+using namespace kestrel;
+
 namespace {
 
 class PrimitivesTest : public ::testing::Test {

@@ -7,6 +7,8 @@
 
 #include "engine/smooth_normals.h"
 
+using namespace kestrel;
+
 namespace {
 
 struct Geometry {

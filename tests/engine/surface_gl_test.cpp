@@ -8,6 +8,8 @@
 #include "engine/Surface.h"
 #include "platform/graphics.h"
 
+using namespace kestrel;
+
 namespace {
 
 class SurfaceGL : public ::testing::Test {

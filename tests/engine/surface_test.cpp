@@ -10,6 +10,8 @@
 #include "engine/Surface.h"
 #include "engine/Texture.h"
 
+using namespace kestrel;
+
 namespace {
 
 // A surface with `n` vertices at x = 0, 1, 2, ... (API z = 10 + x) and the given triangles.

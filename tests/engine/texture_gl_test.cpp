@@ -17,6 +17,8 @@
 #include "platform/graphics.h"
 #include "platform/pixmap.h"
 
+using namespace kestrel;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -11,6 +11,8 @@
 #include "engine/TextureFilter.h"
 #include "platform/system.h"
 
+using namespace kestrel;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include "platform/system.h"
 
+using namespace kestrel;
+
 namespace {
 
 TEST(Bank, TypedValuesAreLittleEndianAtByteOffsets) {

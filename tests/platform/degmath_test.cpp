@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace kestrel;
+
 namespace {
 
 TEST(DegMath, TrigWorksInDegrees) {

@@ -10,6 +10,8 @@
 
 #include "support/gl_window.h"
 
+using namespace kestrel;
+
 namespace {
 
 GLint GetInt(GLenum name) {

@@ -10,6 +10,8 @@
 
 #include "platform/support/temp_dir.h"
 
+using namespace kestrel;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

@@ -9,6 +9,8 @@
 
 #include "support/gl_window.h"
 
+using namespace kestrel;
+
 namespace {
 
 // Drives the callbacks that input installed on the window, as the window system would.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kestrel;
+
 namespace {
 
 std::vector<int> Values(const TList<int>& l) {

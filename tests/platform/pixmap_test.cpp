@@ -4,6 +4,8 @@
 
 #include <vector>
 
+using namespace kestrel;
+
 namespace {
 
 const int kFormats[] = {PF_I8, PF_A8, PF_BGR888, PF_RGB888, PF_BGRA8888, PF_RGBA8888};

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdint>
 
+using namespace kestrel;
+
 namespace {
 
 // Read during static initialisation, before any test can draw.

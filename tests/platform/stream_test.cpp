@@ -8,6 +8,8 @@
 #include "platform/support/temp_dir.h"
 #include "platform/system.h"
 
+using namespace kestrel;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

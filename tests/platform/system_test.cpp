@@ -10,6 +10,8 @@
 #include "platform/files.h"
 #include "platform/support/temp_dir.h"
 
+using namespace kestrel;
+
 namespace {
 
 TEST(System, ConsoleLogAndErrors) {

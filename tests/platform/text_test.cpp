@@ -5,6 +5,8 @@
 #include <climits>
 #include <string>
 
+using namespace kestrel;
+
 namespace {
 
 TEST(Text, FloatTextKeepsNineDigitsAndTrailingZeros) {

@@ -1,5 +1,7 @@
 #include "collision/support/mesh_helpers.h"
 
+using namespace kestrel;
+
 ColMeshPtr mesh_of_surfaces(const std::vector<std::vector<Tri>>& surfaces) {
     ColMeshSource* source = colmesh_source_new();
     uint32_t offset = 0;

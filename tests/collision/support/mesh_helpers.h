@@ -7,6 +7,8 @@
 
 #include "collision/colmesh.h"
 
+using namespace kestrel;
+
 struct ColMeshDeleter {
     void operator()(ColMesh* m) const { colmesh_free(m); }
 };

@@ -4,6 +4,8 @@
 #include "collision/sweep.h"
 #include "collision/sweep_state.h"
 
+using namespace kestrel;
+
 MoveOutcome run_move(Vec3 from, Vec3 to, Vec3 radii, const std::vector<MoveTarget>& targets) {
     MoveOutcome out;
     SweepState* state = sweepstate_new(&to, &from, &radii);

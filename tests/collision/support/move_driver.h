@@ -8,6 +8,8 @@
 #include "collision/colmesh.h"
 #include "collision/geometry.h"
 
+using namespace kestrel;
+
 struct MoveTarget {
     Xform3 place;
     const ColMesh* mesh = nullptr;  // method 2

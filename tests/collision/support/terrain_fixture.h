@@ -9,6 +9,8 @@
 
 #include "collision/colmesh.h"
 
+using namespace kestrel;
+
 inline float terrain_height(float x, float z) {
     return 2.0f * std::sin(x * 0.37f) * std::cos(z * 0.29f) + 0.5f * std::sin((x + z) * 1.3f);
 }

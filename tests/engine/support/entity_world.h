@@ -6,6 +6,8 @@
 #include "engine/Entity.h"
 #include "engine/Global.h"
 
+using namespace kestrel;
+
 // Frees every listed entity and empties the entity lists on both sides of each test.
 class EntityWorldTest : public ::testing::Test {
 protected:

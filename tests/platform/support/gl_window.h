@@ -11,6 +11,8 @@
 #include "platform/draw2d.h"
 #include "platform/graphics.h"
 
+using namespace kestrel;
+
 class GlWindowTest : public ::testing::Test {
 protected:
     static constexpr int kWidth = 640;

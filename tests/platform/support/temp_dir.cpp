@@ -6,6 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 
+
 TempDir::TempDir() {
     char name[] = "/tmp/kestrel-test-XXXXXX";
     if (!mkdtemp(name)) throw std::runtime_error("TempDir: mkdtemp failed");
