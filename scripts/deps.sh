@@ -5,7 +5,8 @@ KESTREL_PACKAGES=(
   libglfw3-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri
   libpng-dev zlib1g-dev libjpeg62-turbo-dev libstb-dev
   libgtest-dev libbenchmark-dev
-  xvfb xauth
+  libx11-dev
+  xvfb xauth xdotool
 )
 
 kestrel_install_deps() {
