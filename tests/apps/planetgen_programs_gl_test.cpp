@@ -367,16 +367,30 @@ TEST_F(PlanetProgramsExclusive, MemoryFlatOver30Regenerations) {
     fs::remove_all(folder);
 }
 
-// A program without its textures/ folder names the missing brush images on standard error and
-// still generates, shows and ends as usual.
-TEST_F(PlanetProgramsExclusive, RunsWithoutTexturesFolder) {
+// A program alone in a folder without textures/ names the missing brush images on standard
+// error and still generates, shows and ends as usual. A map that cannot be written (a folder
+// holds its name) keeps its timing line, names the file on standard error, and the other map
+// is still saved.
+TEST_F(PlanetProgramsExclusive, AloneWithoutTexturesAndWithAnUnwritableMap) {
     const fs::path bare = StartFolder("bare");
     const fs::path folder = StartFolder("bare-start");
     fs::copy_file(ProgramPath("moon"), bare / "planetgen-moon");
+    fs::create_directory(bare / "cubemap.png");
     ASSERT_NO_FATAL_FAILURE(Start(bare / "planetgen-moon", folder));
     EXPECT_NE(run_->Err().find("textures/moon1.png"), std::string::npos) << run_->Err();
     EXPECT_NE(run_->Err().find("textures/crater.png"), std::string::npos) << run_->Err();
     EXPECT_TRUE(SeeScreen([&](const Shot& s) { return MarkerNear(s, 256, 128); }));
+
+    const std::size_t warnings = run_->Err().size();
+    ASSERT_TRUE(Key("Return"));
+    ASSERT_TRUE(run_->WaitForLines(TimingLine("Spheremap saved"), 1, 30)) << run_->Out() << run_->Err();
+    EXPECT_EQ(run_->Lines().size(), 6u);
+    EXPECT_TRUE(std::regex_match(run_->Lines()[4], TimingLine("Cubemap saved")));
+    EXPECT_NE(run_->Err().find("cubemap.png", warnings), std::string::npos) << run_->Err();
+    EXPECT_EQ(run_->Err().find("spheremap.png", warnings), std::string::npos) << run_->Err();
+    EXPECT_TRUE(fs::is_directory(bare / "cubemap.png"));
+    EXPECT_TRUE(fs::is_regular_file(bare / "spheremap.png"));
+
     ASSERT_TRUE(Key("Escape"));
     int status = -1;
     ASSERT_TRUE(run_->WaitExit(10, status));
