@@ -66,11 +66,12 @@ int ProgramEntry() {
     ScreenWidth = graphics_width();
     ScreenHeight = graphics_height();
     Stopwatch = std::make_shared<TTime>();
-    Flags = std::make_shared<TFlag>();
+    Flags = TFlag::New();
     MainGradient = std::make_shared<TGradient>();
 
     // Set-up.
-    const PlanetPreset& preset = SelectPreset(string_to_lower(PlanetType));
+    const PlanetPreset* preset = SelectPlanetPreset(string_to_lower(PlanetType));
+    if (!preset) runtime_error("Unknown planet type: " + PlanetType);  // each program names a listed one
     MainGradient->Generate();
     Flags->Add("WIREFRAME", 0);
     Flags->Add("BLINK", 0);
@@ -90,7 +91,7 @@ int ProgramEntry() {
     planet->Gradient = MainGradient;
     planet->PlanetScale1 = 0.5f;
     planet->PlanetScale2 = 0.2f;
-    ApplyPreset(*planet, preset);
+    ApplyPlanetPreset(*preset, *planet);
     planet->Init();
     planet->Update();
 
