@@ -11,6 +11,8 @@
 
 namespace kestrel {
 
+std::string PlanetType;
+
 namespace {
 
 constexpr int BLINK_PERIOD = 250;  // milliseconds between marker blinks (strictly more)
