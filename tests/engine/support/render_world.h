@@ -86,7 +86,10 @@ protected:
         TGlobal::aa_pass = 0;
         RecordingMesh::drawn.clear();
     }
-    void SetUp() override { ClearScene(); }
+    void SetUp() override {
+        EngineModuleInit();
+        ClearScene();
+    }
     void TearDown() override { ClearScene(); }
 };
 
