@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 #include "engine/Brush.h"
 #include "engine/Camera.h"
@@ -31,11 +32,45 @@ void accum_whole_window(GLenum op, float value) {
     glAccum(op, value);
 }
 
+// Where `mesh` goes in a render list [first, last) kept in draw sequence (the walk of
+// RenderListAdd): positive orders first, highest first, the newest first among equals;
+// opaque order-0 meshes next, the newest first; transparent order-0 meshes far to near, the
+// newest later among equal distances; negative orders last, -1 first, the newest last.
+template <class Link>
+Link draw_position(Link first, Link last, const TMesh& mesh) {
+    const int order = mesh.order;
+    const float alpha_order = mesh.alpha_order;
+    Link at;
+    if (order > 0) {
+        // Forward to the first order <= ours; insert before it.
+        at = first;
+        while (at != last && (*at)->order > order) ++at;
+    } else if (order < 0) {
+        // Backward to the last order >= ours; insert after it.
+        at = last;
+        while (at != first && (*std::prev(at))->order < order) --at;
+    } else if (alpha_order > 0.0f) {
+        // Backward past negative orders and nearer transparent meshes; insert after the first
+        // opaque or farther (or equally far) mesh of order >= 0.
+        at = last;
+        while (at != first) {
+            const TMesh& m = **std::prev(at);
+            if (m.order >= 0 && (m.alpha_order == 0.0f || m.alpha_order >= alpha_order)) break;
+            --at;
+        }
+    } else {
+        // Forward past the positive orders; the newest opaque mesh goes first.
+        at = first;
+        while (at != last && (*at)->order > 0) ++at;
+    }
+    return at;
+}
+
 }  // namespace
 
 int TGlobal::RenderWorld() {
     if (aa_enabled) return RenderWorldAA();
-    for (const auto& camera : world_cameras.ToVector()) {
+    for (const auto& camera : world_cameras) {
         if (renders(*camera)) RenderCamera(camera);
     }
     return 0;
@@ -48,7 +83,7 @@ int TGlobal::RenderWorldAA() {
     aa_pass = 0;
     const int n = aa_passes;
     while (aa_pass < n) {
-        for (const auto& camera : world_cameras.ToVector()) {
+        for (const auto& camera : world_cameras) {
             if (renders(*camera)) RenderCamera(camera);
         }
         accum_whole_window(GL_ACCUM, 1.0f / static_cast<float>(aa_passes));
@@ -66,21 +101,24 @@ int TGlobal::RenderCamera(const std::shared_ptr<TCamera>& camera) {
     camera->Update();
     for (const auto& light : world_lights) light->Update();
 
-    TList<TMesh> render_list;
+    // The render list of this camera, in draw sequence (kept between calls for its capacity).
+    static std::vector<TMesh*> render_list;
+    render_list.clear();
     for (const auto& entity : world_entities) {
         auto* raw = dynamic_cast<TMesh*>(entity.get());
         if (!raw) continue;
         if (raw->Hidden() == 1 || raw->brush->alpha == 0.0f) continue;
         raw->GetBounds();
         if ((raw->brush->fx & 16) == 0 && !in_view(camera->EntityInFrustum(entity))) continue;
-        std::shared_ptr<TMesh> mesh(entity, raw);
-        if (raw->auto_fade == 1) AutoFade(camera, mesh);
+        if (raw->auto_fade == 1) AutoFade(camera, std::shared_ptr<TMesh>(entity, raw));
         raw->alpha_order = raw->Alpha() != 0 ? camera->EntityDistanceSquared(entity) : 0.0f;
-        RenderListAdd(mesh, render_list);
+        render_list.insert(draw_position(render_list.begin(), render_list.end(), *raw), raw);
     }
 
-    UpdateSprites(camera, render_list);
-    for (const auto& mesh : render_list) mesh->Update();
+    for (TMesh* mesh : render_list) {
+        if (auto* sprite = dynamic_cast<TSprite*>(mesh)) sprite->FaceCamera(*camera);
+    }
+    for (TMesh* mesh : render_list) mesh->Update();
     return 0;
 }
 
@@ -95,32 +133,7 @@ int TGlobal::AutoFade(const std::shared_ptr<TCamera>& camera, const std::shared_
 }
 
 int TGlobal::RenderListAdd(const std::shared_ptr<TMesh>& mesh, TList<TMesh>& list) {
-    const int order = mesh->order;
-    const float alpha_order = mesh->alpha_order;
-    TList<TMesh>::Link at;
-    if (order > 0) {
-        // Forward to the first order <= ours; insert before it.
-        at = list.begin();
-        while (at != list.end() && (*at)->order > order) ++at;
-    } else if (order < 0) {
-        // Backward to the last order >= ours; insert after it.
-        at = list.end();
-        while (at != list.begin() && (*std::prev(at))->order < order) --at;
-    } else if (alpha_order > 0.0f) {
-        // Backward past negative orders and nearer transparent meshes; insert after the first
-        // opaque or farther (or equally far) mesh of order >= 0.
-        at = list.end();
-        while (at != list.begin()) {
-            const TMesh& m = **std::prev(at);
-            if (m.order >= 0 && (m.alpha_order == 0.0f || m.alpha_order >= alpha_order)) break;
-            --at;
-        }
-    } else {
-        // Forward past the positive orders; the newest opaque mesh goes first.
-        at = list.begin();
-        while (at != list.end() && (*at)->order > 0) ++at;
-    }
-    list.InsertBefore(at, mesh);
+    list.InsertBefore(draw_position(list.begin(), list.end(), *mesh), mesh);
     return 0;
 }
 
