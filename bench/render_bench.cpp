@@ -8,12 +8,14 @@
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "engine/engine.h"
 #include "planet_scene.h"
@@ -153,7 +155,10 @@ void BM_EngineFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] =
         static_cast<double>(counted) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
-BENCHMARK(BM_EngineFrame)->Args({1280, 800})->Args({512, 512})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineFrame)->Args({1280, 800})->Args({512, 512})->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    // Under a loaded machine the fastest repetition is the steadiest figure.
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 
 }  // namespace
 

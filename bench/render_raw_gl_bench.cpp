@@ -7,6 +7,7 @@
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -46,8 +47,21 @@ GLuint MakeTexture(const std::vector<std::uint32_t>& texels, int side) {
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // The mip chain made on the processor by halving, as the engine makes it.
+    for (int level = 0, n = side;; ++level, n /= 2) {
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        if (n == 1) break;
+        const int h = n / 2;
+        std::vector<std::uint8_t> half(static_cast<std::size_t>(h) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < h; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    auto at = [&](int xx, int yy) { return rgba[(static_cast<std::size_t>(yy) * n + xx) * 4 + c]; };
+                    half[(static_cast<std::size_t>(y) * h + x) * 4 + c] = static_cast<std::uint8_t>(
+                        (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) / 4);
+                }
+        rgba.swap(half);
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -140,7 +154,10 @@ void BM_RawGLFrame(benchmark::State& state) {
     if (centre[0] + centre[1] + centre[2] == 0) state.SkipWithError("the planet is not on screen");
     for (auto _ : state) Frame(w, h);
 }
-BENCHMARK(BM_RawGLFrame)->Args({1280, 800})->Args({512, 512})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawGLFrame)->Args({1280, 800})->Args({512, 512})->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    // Under a loaded machine the fastest repetition is the steadiest figure.
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 
 }  // namespace
 
