@@ -22,6 +22,8 @@
 #include "engine/Bone.h"
 #include "engine/Mesh.h"
 #include "engine/ColTree.h"
+#include "engine/CommandsScene.h"
+#include "engine/CommandsGeometry.h"
 
 namespace kestrel {
 
