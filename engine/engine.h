@@ -28,6 +28,8 @@
 #include "engine/BatchSpriteMesh.h"
 #include "engine/BatchSprite.h"
 #include "engine/Quill2D.h"
+#include "engine/CommandsScene.h"
+#include "engine/CommandsGeometry.h"
 
 namespace kestrel {
 
