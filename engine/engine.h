@@ -18,7 +18,7 @@
 #include "engine/Entity.h"
 #include "engine/Pivot.h"
 #include "engine/Surface.h"
-#include "engine/smooth_normals.h"
+#include "engine/SmoothNormals.h"
 #include "engine/AnimationKeys.h"
 #include "engine/Bone.h"
 #include "engine/Mesh.h"

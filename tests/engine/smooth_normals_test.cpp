@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/smooth_normals.h"
+#include "engine/Quaternion.h"
+#include "engine/SmoothNormals.h"
+#include "engine/Vector.h"
 
 using namespace kestrel;
 
