@@ -6,7 +6,8 @@
 namespace kestrel {
 
 // Writes to normals[0 .. 3*vert_count) the normalised sum of the unit face normals of every
-// triangle touching each vertex's position; positions within 1e-6 on every axis count as one.
+// triangle touching each vertex's position. Positions within 1e-6 of each other on every axis
+// count as one, and so, transitively, does a chain of such neighbours.
 // Works on stored arrays (z negated, corners reversed): indices are 3 per triangle, positions
 // and normals 3 floats per vertex. Zero-area triangles add nothing, and triangles with a corner
 // at or past vert_count are ignored; a vertex left with a zero sum gets (0, 0, 0).
