@@ -58,12 +58,14 @@ public:
     // 16 choose that many passes (1 reads as 2) and copy the jitter rows into aa_jitter (rows
     // beyond keep older values); any other count turns it off with 0 passes. Needs no GL.
     static int AntiAlias(int samples);
-    // Front faces as lines (non-zero) or filled (0); back-face mode untouched. Needs GL.
+    // Front faces as lines (non-zero) or filled (0); back-face mode untouched. Needs GL
+    // (without a context: logged, nothing done).
     static int Wireframe(int enable);
     // Stores the colour (API 0..255) divided by 255, unclamped. Needs no GL.
     static int AmbientLight(float red, float green, float blue);
-    // The engine's GL defaults after the window opens: texture filter ("", 9), GLEW, the
-    // hardware probe, vbo_enabled, saving the 2D layer's state, EnableStates, lighting model,
+    // The engine's GL defaults after the window opens: texture filter ("", 9), GLEW (a
+    // failure logged), the hardware probe, vbo_enabled (1 only when the driver offers buffer
+    // objects and their entry points were loaded), saving the 2D layer's state, EnableStates, lighting model,
     // depth and alpha functions. Called by Graphics3D only. Returns 0.
     static int GraphicsInit();
     // Enables lighting, depth test, fog, culling, scissor test, normalize and the vertex,

@@ -10,7 +10,7 @@
 #include "engine/Matrix.h"
 #include "engine/Surface.h"
 #include "engine/Texture.h"
-#include "engine/smooth_normals.h"
+#include "engine/SmoothNormals.h"
 
 namespace kestrel {
 
