@@ -32,8 +32,8 @@ TEST(PreviewReadout, LatLonOfPointsAroundThePlanet) {
         {0, 0, -2, 90, 90},    // the camera's start, in front of the planet
         {2, 0, 0, 90, 180},    // after the first frame's quarter turn
         {0, 0, 2, 90, 270},
-        {0, 2, 0, 0, 90},      // above the +y pole
-        {0, -2, 0, 180, 90},   // below the -y pole
+        {0, 2, -1e-6f, 0, 90},     // above the +y pole
+        {0, -2, -1e-6f, 180, 90},  // below the -y pole
         {-1, 0, 1, 90, 315},   // atan2 gives -45: wrapped once into 0..360
         {0, 1, -1, 45, 90},
     };

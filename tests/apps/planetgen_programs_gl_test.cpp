@@ -6,11 +6,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
-#include <set>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -36,9 +35,17 @@ fs::path ProgramPath(const std::string& type) {
     return fs::path(KESTREL_APPS_DIR) / type / ("planetgen-" + type);
 }
 
-// A timing line: milliseconds right-aligned in four characters, "ms: ", the text.
-std::regex TimingLine(const std::string& text) {
-    return std::regex("( {3}[0-9]| {2}[0-9]{2}| [0-9]{3}|[0-9]{4,})ms: " + text);
+// A timing line: milliseconds right-aligned in four characters (more digits push the text
+// right), "ms: ", the text.
+bool IsTimingLine(const std::string& line, const std::string& text) {
+    const std::size_t ms = line.find("ms: ");
+    if (ms == std::string::npos || ms < 4 || line.substr(ms + 4) != text) return false;
+    const std::size_t digits = line.find_first_not_of(' ');
+    if (digits == ms || (digits > 0 && ms != 4)) return false;
+    return line.find_first_not_of("0123456789", digits) == ms;
+}
+std::function<bool(const std::string&)> TimingLine(const std::string& text) {
+    return [text](const std::string& line) { return IsTimingLine(line, text); };
 }
 
 // Polls `ok` until it holds or `seconds` pass.
@@ -122,16 +129,17 @@ double PreviewChange(const Shot& a, const Shot& b) {
 // Colours of the moon gradient's entries 0..255: a straight blend from (64, 64, 64) to
 // (255, 224, 192) over 256 entries, each step rounded to single precision, each value
 // truncated.
-std::set<std::uint32_t> MoonColours() {
+// Indexed by 0xRRGGBB.
+std::vector<bool> MoonColours() {
     const int from[3] = {64, 64, 64}, to[3] = {255, 224, 192};
-    std::set<std::uint32_t> colours;
+    std::vector<bool> colours(1 << 24, false);
     for (int j = 0; j < 256; ++j) {
         std::uint32_t c = 0;
         for (int ch = 0; ch < 3; ++ch) {
             const float d = static_cast<float>(static_cast<double>(from[ch] - to[ch]) / 256);
             c = c << 8 | static_cast<std::uint32_t>(static_cast<int>(from[ch] - static_cast<double>(d) * j));
         }
-        colours.insert(c);
+        colours[c] = true;
     }
     return colours;
 }
@@ -209,8 +217,9 @@ protected:
         return m.x >= 0 && std::abs(m.x - x) <= 2 && std::abs(m.y - y) <= 2;
     }
 
-    // The whole user session of one program type.
-    void RunSession(const std::string& type);
+    // The whole user session of one program type; with `regenerations` it also presses SPACE
+    // that many times more and checks the resident memory.
+    void RunSession(const std::string& type, int regenerations = 0);
 
     XScreen screen_;
     std::unique_ptr<ProgramRun> run_;
@@ -218,19 +227,23 @@ protected:
     Shot shot_;
 };
 
-void PlanetProgramsExclusive::RunSession(const std::string& type) {
+void PlanetProgramsExclusive::RunSession(const std::string& type, int regenerations) {
     const fs::path program = ProgramPath(type);
     const fs::path beside = program.parent_path();
     const fs::path folder = StartFolder(type);
     fs::remove(beside / "cubemap.png");
     fs::remove(beside / "spheremap.png");
-    ASSERT_NO_FATAL_FAILURE(Start(program, folder));
+    // The sanitizer's leak check at exit takes over a second on this heap: the leak check of
+    // the programs is left to the run below that does not time its exit. Its quarantine would
+    // hold on to every freed block and hide what the program itself keeps.
+    ASSERT_NO_FATAL_FAILURE(
+        Start(program, folder, "detect_leaks=0:quarantine_size_mb=0:thread_local_quarantine_size_kb=0"));
 
     {
         SCOPED_TRACE("start-up: four timing lines in order, CR LF ends, nothing on standard error");
         const std::vector<std::string> lines = run_->Lines();
         ASSERT_EQ(lines.size(), 4u) << run_->Out();
-        for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::regex_match(lines[i], TimingLine(kGenerationTexts[i]))) << lines[i];
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(IsTimingLine(lines[i], kGenerationTexts[i])) << lines[i];
         EXPECT_NE(run_->Out().find("Planet created\r\n"), std::string::npos);
         EXPECT_EQ(run_->Err(), "");
     }
@@ -273,12 +286,12 @@ void PlanetProgramsExclusive::RunSession(const std::string& type) {
         ASSERT_TRUE(run_->WaitForLines(TimingLine("Spheremap saved"), 1, 30)) << run_->Out() << run_->Err();
         const std::vector<std::string> lines = run_->Lines();
         ASSERT_EQ(lines.size(), 6u);
-        EXPECT_TRUE(std::regex_match(lines[4], TimingLine("Cubemap saved"))) << lines[4];
-        EXPECT_TRUE(std::regex_match(lines[5], TimingLine("Spheremap saved"))) << lines[5];
+        EXPECT_TRUE(IsTimingLine(lines[4], "Cubemap saved")) << lines[4];
+        EXPECT_TRUE(IsTimingLine(lines[5], "Spheremap saved")) << lines[5];
         EXPECT_FALSE(fs::exists(folder / "cubemap.png"));
         EXPECT_FALSE(fs::exists(folder / "spheremap.png"));
 
-        const std::set<std::uint32_t> moon = MoonColours();
+        const std::vector<bool> moon = MoonColours();
         struct Expected {
             const char* file;
             int width, height;
@@ -306,7 +319,7 @@ void PlanetProgramsExclusive::RunSession(const std::string& type) {
                         continue;
                     }
                     if (c == 0) ++black_written;
-                    if (type == "moon" && !moon.count(c)) ++off_gradient;
+                    if (type == "moon" && !moon[c]) ++off_gradient;
                 }
             EXPECT_EQ(black_blank, blank) << "unwritten tiles must stay black";
             EXPECT_LT(black_written, static_cast<long>(map->width) * map->height / 20) << "written parts are mostly black";
@@ -321,9 +334,22 @@ void PlanetProgramsExclusive::RunSession(const std::string& type) {
         ASSERT_TRUE(WaitForGenerations(2)) << run_->Out() << run_->Err();
         const std::vector<std::string> lines = run_->Lines();
         ASSERT_EQ(lines.size(), 10u);
-        for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::regex_match(lines[6 + i], TimingLine(kGenerationTexts[i]))) << lines[6 + i];
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(IsTimingLine(lines[6 + i], kGenerationTexts[i])) << lines[6 + i];
         EXPECT_TRUE(SeeScreen([&](const Shot& s) { return PreviewChange(before, s) > 0.2; }))
             << "preview changed in " << PreviewChange(before, shot_) << " of its pixels";
+    }
+    if (regenerations > 0) {
+        SCOPED_TRACE("memory: every regeneration replaces the previous one's images and textures");
+        const long after_first = run_->ResidentKiB();
+        for (int n = 1; n <= regenerations; ++n) {
+            ASSERT_TRUE(Key("space"));
+            ASSERT_TRUE(WaitForGenerations(2 + n)) << "regeneration " << n << "\n" << run_->Err();
+        }
+        const long after_all = run_->ResidentKiB();
+        ASSERT_GT(after_first, 0);
+        EXPECT_LT(after_all - after_first, 6 * 1024) << after_first << " KiB -> " << after_all << " KiB";
+        std::printf("resident memory after the first regeneration %ld KiB, after %d more %ld KiB\n", after_first,
+                    regenerations, after_all);
     }
     {
         SCOPED_TRACE("ESC ends the program with exit code 0 within a second");
@@ -340,32 +366,11 @@ void PlanetProgramsExclusive::RunSession(const std::string& type) {
     fs::remove_all(folder);
 }
 
-TEST_F(PlanetProgramsExclusive, Moon) { RunSession("moon"); }
+// The moon session also presses SPACE 29 times more: 30 regenerations in all.
+TEST_F(PlanetProgramsExclusive, Moon) { RunSession("moon", 29); }
 TEST_F(PlanetProgramsExclusive, Earth) { RunSession("earth"); }
 TEST_F(PlanetProgramsExclusive, Mars) { RunSession("mars"); }
 TEST_F(PlanetProgramsExclusive, Arid) { RunSession("arid"); }
-
-// Every regeneration replaces the previous one's images and textures: after 30 of them the
-// resident memory is where it was after the first. The sanitizer's quarantine is turned off
-// for this run, or it would hold on to every freed block.
-TEST_F(PlanetProgramsExclusive, MemoryFlatOver30Regenerations) {
-    const fs::path folder = StartFolder("memory");
-    ASSERT_NO_FATAL_FAILURE(Start(ProgramPath("moon"), folder, "quarantine_size_mb=0:thread_local_quarantine_size_kb=0"));
-    long after_first = 0;
-    for (std::size_t n = 2; n <= 31; ++n) {
-        ASSERT_TRUE(Key("space"));
-        ASSERT_TRUE(WaitForGenerations(n)) << "generation " << n << "\n" << run_->Err();
-        if (n == 2) after_first = run_->ResidentKiB();
-    }
-    const long after_all = run_->ResidentKiB();
-    ASSERT_GT(after_first, 0);
-    EXPECT_LT(after_all - after_first, 6 * 1024) << after_first << " KiB -> " << after_all << " KiB";
-    ASSERT_TRUE(Key("Escape"));
-    int status = -1;
-    ASSERT_TRUE(run_->WaitExit(10, status));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run_->Err();
-    fs::remove_all(folder);
-}
 
 // A program alone in a folder without textures/ names the missing brush images on standard
 // error and still generates, shows and ends as usual. A map that cannot be written (a folder
@@ -385,7 +390,7 @@ TEST_F(PlanetProgramsExclusive, AloneWithoutTexturesAndWithAnUnwritableMap) {
     ASSERT_TRUE(Key("Return"));
     ASSERT_TRUE(run_->WaitForLines(TimingLine("Spheremap saved"), 1, 30)) << run_->Out() << run_->Err();
     EXPECT_EQ(run_->Lines().size(), 6u);
-    EXPECT_TRUE(std::regex_match(run_->Lines()[4], TimingLine("Cubemap saved")));
+    EXPECT_TRUE(IsTimingLine(run_->Lines()[4], "Cubemap saved"));
     EXPECT_NE(run_->Err().find("cubemap.png", warnings), std::string::npos) << run_->Err();
     EXPECT_EQ(run_->Err().find("spheremap.png", warnings), std::string::npos) << run_->Err();
     EXPECT_TRUE(fs::is_directory(bare / "cubemap.png"));

@@ -84,13 +84,14 @@ std::vector<std::string> ProgramRun::Lines() const {
     return lines;
 }
 
-bool ProgramRun::WaitForLines(const std::regex& pattern, std::size_t count, double seconds) {
+bool ProgramRun::WaitForLines(const std::function<bool(const std::string&)>& match, std::size_t count,
+                              double seconds) {
     if (!Started()) return false;
     const auto deadline = After(seconds);
     for (;;) {
         std::size_t found = 0;
         for (const std::string& line : Lines())
-            if (std::regex_match(line, pattern)) ++found;
+            if (match(line)) ++found;
         if (found >= count) return true;
         if (Clock::now() >= deadline) return false;
         if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;

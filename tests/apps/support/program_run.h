@@ -5,7 +5,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
-#include <regex>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,9 +22,9 @@ public:
 
     bool Started() const { return pid_ > 0; }
     pid_t Pid() const { return pid_; }
-    // Collects output until at least `count` stdout lines match `pattern`, the child ends or
+    // Collects output until at least `count` stdout lines satisfy `match`, the child ends or
     // `seconds` pass; true when the lines arrived.
-    bool WaitForLines(const std::regex& pattern, std::size_t count, double seconds);
+    bool WaitForLines(const std::function<bool(const std::string&)>& match, std::size_t count, double seconds);
     // Complete stdout lines so far (line ends removed) and the raw texts.
     std::vector<std::string> Lines() const;
     const std::string& Out() const { return out_; }

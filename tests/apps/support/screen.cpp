@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -21,7 +22,11 @@ int CountError(Display*, XErrorEvent*) {
 }  // namespace
 
 XScreen::XScreen() {
-    display_ = XOpenDisplay(nullptr);
+    // A busy server can refuse a connection for a moment (a client just ended).
+    for (int attempt = 0; attempt < 50 && !display_; ++attempt) {
+        display_ = XOpenDisplay(nullptr);
+        if (!display_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     if (display_) XSetErrorHandler(CountError);
 }
 
@@ -77,8 +82,17 @@ Shot XScreen::Grab(unsigned long window) {
     shot.width = w;
     shot.height = h;
     shot.pixels.resize(static_cast<std::size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) shot.pixels[static_cast<std::size_t>(y) * w + x] = XGetPixel(image, x, y) & 0xFFFFFF;
+    const bool direct = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+                        image->blue_mask == 0xFF && image->byte_order == LSBFirst;
+    for (int y = 0; y < h; ++y) {
+        std::uint32_t* row = shot.pixels.data() + static_cast<std::size_t>(y) * w;
+        if (direct) {
+            std::memcpy(row, image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line, static_cast<std::size_t>(w) * 4);
+            for (int x = 0; x < w; ++x) row[x] &= 0xFFFFFF;
+        } else {
+            for (int x = 0; x < w; ++x) row[x] = XGetPixel(image, x, y) & 0xFFFFFF;
+        }
+    }
     XDestroyImage(image);
     return shot;
 }
