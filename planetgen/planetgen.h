@@ -13,6 +13,7 @@
 #include "planetgen/MeshUtils.h"
 #include "planetgen/PixTexture.h"
 #include "planetgen/Planet.h"
+#include "planetgen/PlanetMaps.h"
 #include "planetgen/Presets.h"
 #include "planetgen/Quad.h"
 #include "planetgen/SaveOBJ.h"
