@@ -48,8 +48,11 @@ void MapCapture(const std::uint8_t* capture, int size, const TGradient* gradient
 
 namespace {
 
+// float_to_int(MapRange(t, 1, -1, 0, S - 1)), inlined with the same operations in the same
+// order: t = 1 gives 0, t = -1 gives S - 1. |t| <= 1 here, so the result is in range.
 inline int M(float t, int face_size) {
-    return float_to_int(MapRange(t, 1.0f, -1.0f, 0.0f, static_cast<float>(face_size - 1)));
+    const double to_high = static_cast<float>(face_size - 1);
+    return static_cast<int>(static_cast<float>(0.0 + (static_cast<double>(t) - 1.0) / (-1.0 - 1.0) * (to_high - 0.0)));
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 
 #include "planetgen/Gradient.h"
 #include "planetgen/PlanetMaps.h"
+#include "planetgen/ColorUtils.h"
 #include "planetgen/Presets.h"
+#include "platform/degmath.h"
+#include "platform/random.h"
 
 using namespace kestrel;
 
@@ -87,6 +90,31 @@ TEST(PlanetMaps, DirectionsPickTheDominantAxisFace) {
         EXPECT_EQ(s.face, c.expected.face) << c.x << "," << c.y << "," << c.z;
         EXPECT_EQ(s.u, c.expected.u) << c.x << "," << c.y << "," << c.z;
         EXPECT_EQ(s.v, c.expected.v) << c.x << "," << c.y << "," << c.z;
+    }
+}
+
+// The sampling as stated: the dominant axis and M(t) = float_to_int(MapRange(t, 1, -1, 0, S - 1)).
+FaceSample Reference(float vx, float vy, float vz, int s) {
+    auto m_of = [s](float t) { return float_to_int(MapRange(t, 1, -1, 0, static_cast<float>(s - 1))); };
+    float m = 0;
+    int axis = 0;
+    if (float_abs(vx) > m) m = static_cast<float>(float_abs(vx)), axis = 0;
+    if (float_abs(vy) > m) m = static_cast<float>(float_abs(vy)), axis = 1;
+    if (float_abs(vz) > m) m = static_cast<float>(float_abs(vz)), axis = 2;
+    if (axis == 0) return vx > 0 ? FaceSample{0, m_of(vz / m), m_of(vy / m)} : FaceSample{2, m_of(-vz / m), m_of(vy / m)};
+    if (axis == 1) return vy > 0 ? FaceSample{4, m_of(vx / m), m_of(vz / m)} : FaceSample{5, m_of(vx / m), m_of(-vz / m)};
+    return vz > 0 ? FaceSample{3, m_of(-vx / m), m_of(vy / m)} : FaceSample{1, m_of(vx / m), m_of(vy / m)};
+}
+
+TEST(PlanetMaps, SamplingMatchesTheStatedFormulaEverywhere) {
+    random_seed(99);
+    for (int i = 0; i < 200000; ++i) {
+        const auto x = static_cast<float>(random_range(-1, 1)), y = static_cast<float>(random_range(-1, 1)),
+                   z = static_cast<float>(random_range(-1, 1));
+        for (int s : {512, 128}) {
+            const FaceSample a = SampleDirection(x, y, z, s), b = Reference(x, y, z, s);
+            ASSERT_TRUE(a.face == b.face && a.u == b.u && a.v == b.v) << x << "," << y << "," << z << " S=" << s;
+        }
     }
 }
 
