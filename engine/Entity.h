@@ -242,7 +242,15 @@ public:
     // RebuildMat, then every descendant's matrix: the step each placement setter ends with.
     void RebuildTree();
 
+    // Centre of the entity's bounding box (entity space, API handedness), as used by bounds
+    // and view tests; false for classes without a box (their position stands for it).
+    virtual bool BoundsCentre(float& x, float& y, float& z) const;
+
 protected:
+    // Class hooks of the base operations. EntityBlend calls BlendChanged after setting the
+    // entity brush's blend; EntityOrder calls OrderChanged after storing the new order.
+    virtual void BlendChanged(int blend);
+    virtual void OrderChanged();
     // Copies position, scale, rotation, quaternion, name, class text and order; hide = 0.
     void CopyPlacementAndNames(TEntity& copy) const;
     // Shared part of every class's CopyEntity: copies the children onto `copy`, attaches the

@@ -120,6 +120,13 @@ public:
     // the first such surface and every later one.
     int Alpha();
 
+    // Centre of the bounding box as it stands (not refreshed).
+    bool BoundsCentre(float& x, float& y, float& z) const override;
+
+protected:
+    // Every surface brush follows the entity's blend.
+    void BlendChanged(int blend) override;
+
 private:
     // The first `count` surfaces of surf_list (surfaces 1..count), as a snapshot.
     std::vector<std::shared_ptr<TSurface>> FirstSurfaces(int count) const;

@@ -22,6 +22,14 @@
 #include "engine/Bone.h"
 #include "engine/Mesh.h"
 #include "engine/ColTree.h"
+#include "engine/Camera.h"
+#include "engine/Light.h"
+#include "engine/Sprite.h"
+#include "engine/BatchSpriteMesh.h"
+#include "engine/BatchSprite.h"
+#include "engine/Quill2D.h"
+#include "engine/CommandsScene.h"
+#include "engine/CommandsGeometry.h"
 
 namespace kestrel {
 
