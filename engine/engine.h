@@ -22,6 +22,10 @@
 #include "engine/Bone.h"
 #include "engine/Mesh.h"
 #include "engine/ColTree.h"
+#include "engine/CollisionPair.h"
+#include "engine/CollisionUpdate.h"
+#include "engine/Pick.h"
+#include "engine/Animation.h"
 
 namespace kestrel {
 
