@@ -46,6 +46,8 @@ public:
     std::shared_ptr<TEntity> CopyEntity(const std::shared_ptr<TEntity>& parent) override;
     // Draws the mesh into the current GL context.
     int Update() override;
+    // Matrix the renderer draws this mesh with: the world matrix (sprites: mat_sp).
+    virtual TMatrix* RenderMatrix() { return mat.get(); }
     // TEntity::FreeEntity, then drops the animation surfaces and bones. The surfaces and the
     // collision tree go with the last mesh sharing them.
     int FreeEntity() override;
