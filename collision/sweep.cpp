@@ -75,7 +75,8 @@ inline float frobenius(const Mat3& m) {
 // tests, which may report a centre a little beyond r from its triangle: near-tangent edge and
 // corner contacts by up to about 5e-4 (r + |d|), and large coordinates (magnitude S) by a few
 // ulps, more for an ill-conditioned placement. The factors leave several times that.
-Vec3 clip_growth(const Xform3& place, const Mat3& inv, const Box3& root, const Line3& line, float r) {
+Vec3 clip_growth(const Xform3& place, bool identity, const Mat3& inv, const Box3& root, const Line3& line,
+                 float r) {
     const Vec3 o = line.origin, e = line.origin + line.direction;
     float size = 0;
     const auto widen = [&size](Vec3 p) {
@@ -83,36 +84,35 @@ Vec3 clip_growth(const Xform3& place, const Mat3& inv, const Box3& root, const L
     };
     widen(o);
     widen(e);
-    for (int c = 0; c < 8; ++c) widen(xform3_apply(place, box3_corner(root, c)));
+    if (identity) {  // the corners stay where they are: their extremes are the box's own
+        widen(root.min);
+        widen(root.max);
+    } else {
+        for (int c = 0; c < 8; ++c) widen(xform3_apply(place, box3_corner(root, c)));
+    }
     const float condition = frobenius(place.mat) * frobenius(inv) / 3.0f;  // 1: rotation, uniform scale
     const float ar = std::fabs(r);
-    const float reach = ar + 2e-3f * (ar + vec3_length(line.direction)) + 1e-5f * condition * size;
+    // A ray (r = 0) meets faces only: no edge or corner roots to round.
+    const float tangent = ar > 0.0f ? 2e-3f * (ar + vec3_length(line.direction)) : 0.0f;
+    const float reach = ar + tangent + 1e-5f * condition * size;
     return {reach * vec3_length({inv.i.x, inv.j.x, inv.k.x}),
             reach * vec3_length({inv.i.y, inv.j.y, inv.k.y}),
             reach * vec3_length({inv.i.z, inv.j.z, inv.k.z})};
 }
 
-// Left subtree before right; both are always walked.
-bool walk(const MeshWalk& w, const ColMeshNode* node) {
-    if (!reachable(w, node->box)) return false;
-    if (node->tris.empty()) {
-        const bool left = node->left && walk(w, node->left);
-        const bool right = node->right && walk(w, node->right);
-        return left || right;
-    }
+// Tests the leaf's triangles (leaf_tris[first .. first + count)) in order.
+bool walk_leaf(const MeshWalk& w, size_t first, size_t count) {
     bool result = false;
     const ColMesh& m = *w.mesh;
-    for (uint32_t index : node->tris) {
-        const ColMeshTriangle& tri = m.tris[index];
-        const Vec3 v0 = m.verts[tri.vert0], v1 = m.verts[tri.vert1], v2 = m.verts[tri.vert2];
-        Box3 tb = box3_empty();
-        box3_add(tb, v0);
-        box3_add(tb, v1);
-        box3_add(tb, v2);
-        if (!reachable(w, tb)) continue;
+    const Box3* boxes = m.leaf_boxes.data() + first;
+    const Vec3* verts = m.leaf_verts.data() + 3 * first;
+    for (size_t i = 0; i < count; ++i) {
+        if (!reachable(w, boxes[i])) continue;
+        const Vec3* v = verts + 3 * i;
         const Xform3& p = *w.place;
-        if (sweep_sphere_triangle(w.hit, w.line, w.r, xform3_apply(p, v0), xform3_apply(p, v1),
-                                  xform3_apply(p, v2))) {
+        if (sweep_sphere_triangle(w.hit, w.line, w.r, xform3_apply(p, v[0]), xform3_apply(p, v[1]),
+                                  xform3_apply(p, v[2]))) {
+            const ColMeshTriangle& tri = m.tris[m.leaf_tris[first + i]];
             w.hit->surface = tri.surface;
             w.hit->triangle = tri.index;
             result = true;
@@ -121,8 +121,40 @@ bool walk(const MeshWalk& w, const ColMeshNode* node) {
     return result;
 }
 
+// Depth first, left subtree before right, each child's box tested when the walk reaches it (so
+// against the record as the subtrees before it left it).
+bool walk(const MeshWalk& w) {
+    struct Pending {
+        const Box3* box;
+        uint32_t ref, count;
+    };
+    const ColMesh& m = *w.mesh;
+    Pending stack[2 * 64];  // one pending right child per level; trees are far shallower
+    int top = 0;
+    stack[top++] = {&m.root->box, m.walk_root, m.walk_root_count};
+    bool result = false;
+    while (top > 0) {
+        const Pending e = stack[--top];
+        if (!reachable(w, *e.box)) continue;
+        if (e.ref & kColMeshLeafBit) {
+            result = walk_leaf(w, e.ref & ~kColMeshLeafBit, e.count) || result;
+            continue;
+        }
+        const ColMeshWalkNode& n = m.walk_nodes[e.ref];
+        stack[top++] = {&n.box[1], n.child[1], n.count[1]};
+        stack[top++] = {&n.box[0], n.child[0], n.count[0]};
+    }
+    return result;
+}
+
 bool line_finite(const Line3& line, float r) {
     return vec3_finite(line.origin) && vec3_finite(line.direction) && std::isfinite(r);
+}
+
+bool is_identity(const Xform3& x) {
+    return x.mat.i.x == 1 && x.mat.i.y == 0 && x.mat.i.z == 0 && x.mat.j.x == 0 && x.mat.j.y == 1 &&
+           x.mat.j.z == 0 && x.mat.k.x == 0 && x.mat.k.y == 0 && x.mat.k.z == 1 && x.pos.x == 0 && x.pos.y == 0 &&
+           x.pos.z == 0;
 }
 
 }  // namespace
@@ -238,30 +270,43 @@ bool colmesh_sweep(const ColMesh* mesh, const Line3* line, float r, const Xform3
     assert(mesh && line && place && hit && "colmesh_sweep: null argument");
     if (!mesh->root) return false;
     if (!line_finite(*line, r) || !xform3_finite(*place)) return false;
+
+    MeshWalk w{mesh, line, r, place, hit, box3_empty(), {}, {}, {}, {}};
+    const Vec3 o = line->origin, e = line->origin + line->direction;
+    const Box3 swept{{std::min(o.x, e.x) - r, std::min(o.y, e.y) - r, std::min(o.z, e.z) - r},
+                     {std::max(o.x, e.x) + r, std::max(o.y, e.y) + r, std::max(o.z, e.z) + r}};
     const Mat3& pm = place->mat;
+    Mat3* inv = geometry_temp_mat3();
+    Xform3* to_mesh = geometry_temp_xform3();
+    if (is_identity(*place)) {
+        // Mesh frame = world frame: the inverse is the identity, and every transform by it would
+        // be exact (up to the sign of a zero), so the walk takes the line as it is.
+        *inv = pm;
+        *to_mesh = {pm, {0, 0, 0}};
+        w.query = swept;
+        w.seg_o = o;
+        w.seg_d = e - o;
+        w.seg_inv = {1.0f / w.seg_d.x, 1.0f / w.seg_d.y, 1.0f / w.seg_d.z};
+        w.grow = clip_growth(*place, true, *inv, mesh->root->box, *line, r);
+        return walk(w);
+    }
+
     const float det = mat3_det(pm);
     if (det == 0.0f) return false;  // singular placement: nothing can be mapped back
 
     // Inverse by cofactors: the adjugate over the determinant.
     const Vec3 c0 = vec3_cross(pm.j, pm.k), c1 = vec3_cross(pm.k, pm.i), c2 = vec3_cross(pm.i, pm.j);
     const float f = 1.0f / det;
-    Mat3* inv = geometry_temp_mat3();
     *inv = {{c0.x * f, c1.x * f, c2.x * f}, {c0.y * f, c1.y * f, c2.y * f}, {c0.z * f, c1.z * f, c2.z * f}};
-    Xform3* to_mesh = geometry_temp_xform3();
     *to_mesh = {*inv, mat3_apply(*inv, -place->pos)};
     if (!xform3_finite(*to_mesh)) return false;
 
-    MeshWalk w{mesh, line, r, place, hit, box3_empty(), {}, {}, {}, {}};
-    const Vec3 o = line->origin, e = line->origin + line->direction;
-    const Box3 swept{{std::min(o.x, e.x) - r, std::min(o.y, e.y) - r, std::min(o.z, e.z) - r},
-                     {std::max(o.x, e.x) + r, std::max(o.y, e.y) + r, std::max(o.z, e.z) + r}};
     for (int c = 0; c < 8; ++c) box3_add(w.query, xform3_apply(*to_mesh, box3_corner(swept, c)));
-
     w.seg_o = xform3_apply(*to_mesh, o);
     w.seg_d = xform3_apply(*to_mesh, e) - w.seg_o;
     w.seg_inv = {1.0f / w.seg_d.x, 1.0f / w.seg_d.y, 1.0f / w.seg_d.z};
-    w.grow = clip_growth(*place, *inv, mesh->root->box, *line, r);
-    return walk(w, mesh->root);
+    w.grow = clip_growth(*place, false, *inv, mesh->root->box, *line, r);
+    return walk(w);
 }
 
 bool sweep_by_method(const Line3* line, float r, const Xform3* place, const ColMesh* mesh, int method,
