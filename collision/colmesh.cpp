@@ -127,10 +127,13 @@ ColMesh* colmesh_build(const ColMeshSource* source) {
     TreeBuilder builder(*mesh);
     mesh->root = builder.Build(mesh->leaf_tris.data(), n);
     mesh->leaf_boxes.resize(n);
-    mesh->leaf_verts.resize(3 * static_cast<size_t>(n));
+    mesh->leaf_tri_data.resize(n);
     for (uint32_t i = 0; i < n; ++i) {
         const ColMeshTriangle& tri = mesh->tris[mesh->leaf_tris[i]];
-        Vec3* v = &mesh->leaf_verts[3 * static_cast<size_t>(i)];
+        ColMeshLeafTri& copy = mesh->leaf_tri_data[i];
+        copy.surface = tri.surface;
+        copy.index = tri.index;
+        Vec3* v = copy.v;
         v[0] = mesh->verts[tri.vert0];
         v[1] = mesh->verts[tri.vert1];
         v[2] = mesh->verts[tri.vert2];

@@ -44,6 +44,9 @@ struct MeshWalk {
     Box3 query;
     Vec3 seg_o, seg_d, seg_inv;  // line in the mesh frame, and 1 / seg_d
     Vec3 grow;                   // sphere extent plus rounding slack, per mesh-frame axis
+    // The query box, narrowed on each axis along which the line does not move to the grown
+    // reach of the line there: a box must overlap it, and the line clipped only on the others.
+    Box3 bound;
 };
 
 // Narrows [t0, t1] to where o + t d lies in [lo, hi]; false once it is empty. A NaN bound
@@ -57,12 +60,28 @@ inline bool slab(float o, float d, float inv, float lo, float hi, float& t0, flo
     return t0 <= t1;
 }
 
-bool reachable(const MeshWalk& w, const Box3& b) {
-    if (!box3_overlaps(b, w.query)) return false;
+[[gnu::always_inline]] inline bool reachable(const MeshWalk& w, const Box3& b) {
+    if (!box3_overlaps(b, w.bound)) return false;
     float t0 = -std::numeric_limits<float>::infinity(), t1 = w.hit->time;  // equal time still wins
-    return slab(w.seg_o.x, w.seg_d.x, w.seg_inv.x, b.min.x - w.grow.x, b.max.x + w.grow.x, t0, t1) &&
-           slab(w.seg_o.y, w.seg_d.y, w.seg_inv.y, b.min.y - w.grow.y, b.max.y + w.grow.y, t0, t1) &&
-           slab(w.seg_o.z, w.seg_d.z, w.seg_inv.z, b.min.z - w.grow.z, b.max.z + w.grow.z, t0, t1);
+    return (w.seg_d.x == 0.0f ||
+            slab(w.seg_o.x, w.seg_d.x, w.seg_inv.x, b.min.x - w.grow.x, b.max.x + w.grow.x, t0, t1)) &&
+           (w.seg_d.y == 0.0f ||
+            slab(w.seg_o.y, w.seg_d.y, w.seg_inv.y, b.min.y - w.grow.y, b.max.y + w.grow.y, t0, t1)) &&
+           (w.seg_d.z == 0.0f ||
+            slab(w.seg_o.z, w.seg_d.z, w.seg_inv.z, b.min.z - w.grow.z, b.max.z + w.grow.z, t0, t1));
+}
+
+// Fills w.bound from the query box and the line (see MeshWalk).
+void narrow_bound(MeshWalk& w) {
+    w.bound = w.query;
+    const auto narrow = [](float d, float o, float g, float& lo, float& hi) {
+        if (d != 0.0f) return;
+        lo = std::max(lo, o - g);
+        hi = std::min(hi, o + g);
+    };
+    narrow(w.seg_d.x, w.seg_o.x, w.grow.x, w.bound.min.x, w.bound.max.x);
+    narrow(w.seg_d.y, w.seg_o.y, w.grow.y, w.bound.min.y, w.bound.max.y);
+    narrow(w.seg_d.z, w.seg_o.z, w.grow.z, w.bound.min.z, w.bound.max.z);
 }
 
 inline float frobenius(const Mat3& m) {
@@ -105,14 +124,13 @@ bool walk_leaf(const MeshWalk& w, size_t first, size_t count) {
     bool result = false;
     const ColMesh& m = *w.mesh;
     const Box3* boxes = m.leaf_boxes.data() + first;
-    const Vec3* verts = m.leaf_verts.data() + 3 * first;
+    const ColMeshLeafTri* tris = m.leaf_tri_data.data() + first;
     for (size_t i = 0; i < count; ++i) {
         if (!reachable(w, boxes[i])) continue;
-        const Vec3* v = verts + 3 * i;
+        const ColMeshLeafTri& tri = tris[i];
         const Xform3& p = *w.place;
-        if (sweep_sphere_triangle(w.hit, w.line, w.r, xform3_apply(p, v[0]), xform3_apply(p, v[1]),
-                                  xform3_apply(p, v[2]))) {
-            const ColMeshTriangle& tri = m.tris[m.leaf_tris[first + i]];
+        if (sweep_sphere_triangle(w.hit, w.line, w.r, xform3_apply(p, tri.v[0]), xform3_apply(p, tri.v[1]),
+                                  xform3_apply(p, tri.v[2]))) {
             w.hit->surface = tri.surface;
             w.hit->triangle = tri.index;
             result = true;
@@ -141,6 +159,13 @@ bool walk(const MeshWalk& w) {
             continue;
         }
         const ColMeshWalkNode& n = m.walk_nodes[e.ref];
+        // The children's records are fetched while their boxes are tested.
+        for (int c = 0; c < 2; ++c) {
+            if (n.child[c] & kColMeshLeafBit)
+                __builtin_prefetch(m.leaf_boxes.data() + (n.child[c] & ~kColMeshLeafBit));
+            else
+                __builtin_prefetch(m.walk_nodes.data() + n.child[c]);
+        }
         stack[top++] = {&n.box[1], n.child[1], n.count[1]};
         stack[top++] = {&n.box[0], n.child[0], n.count[0]};
     }
@@ -193,12 +218,20 @@ bool sweep_sphere_triangle(SweepHit* hit, const Line3* line, float r, Vec3 p0, V
     const float t = (r - vec3_dot(n, o - p0)) / nd;
     if (t > hit->time) return false;
     const Vec3 c = o + d * t;
+    if (!(r > 0.0f)) {
+        // A ray meets the face alone: each edge's inward normal is needed only while the point
+        // is still inside the edges before it.
+        if (vec3_dot(vec3_normalize(vec3_cross(n, p1 - p0)), c - p0) >= 0.0f &&
+            vec3_dot(vec3_normalize(vec3_cross(n, p2 - p1)), c - p1) >= 0.0f &&
+            vec3_dot(vec3_normalize(vec3_cross(n, p0 - p2)), c - p2) >= 0.0f)
+            return sweephit_update(hit, line, t, n);
+        return false;
+    }
     const Vec3 m0 = vec3_normalize(vec3_cross(n, p1 - p0));
     const Vec3 m1 = vec3_normalize(vec3_cross(n, p2 - p1));
     const Vec3 m2 = vec3_normalize(vec3_cross(n, p0 - p2));
     if (vec3_dot(m0, c - p0) >= 0.0f && vec3_dot(m1, c - p1) >= 0.0f && vec3_dot(m2, c - p2) >= 0.0f)
         return sweephit_update(hit, line, t, n);
-    if (!(r > 0.0f)) return false;
     const bool e0 = sweep_sphere_edge(hit, p0, p1, n, m0, line, r);
     const bool e1 = sweep_sphere_edge(hit, p1, p2, n, m1, line, r);
     const bool e2 = sweep_sphere_edge(hit, p2, p0, n, m2, line, r);
@@ -271,7 +304,7 @@ bool colmesh_sweep(const ColMesh* mesh, const Line3* line, float r, const Xform3
     if (!mesh->root) return false;
     if (!line_finite(*line, r) || !xform3_finite(*place)) return false;
 
-    MeshWalk w{mesh, line, r, place, hit, box3_empty(), {}, {}, {}, {}};
+    MeshWalk w{mesh, line, r, place, hit, box3_empty(), {}, {}, {}, {}, {}};
     const Vec3 o = line->origin, e = line->origin + line->direction;
     const Box3 swept{{std::min(o.x, e.x) - r, std::min(o.y, e.y) - r, std::min(o.z, e.z) - r},
                      {std::max(o.x, e.x) + r, std::max(o.y, e.y) + r, std::max(o.z, e.z) + r}};
@@ -288,6 +321,7 @@ bool colmesh_sweep(const ColMesh* mesh, const Line3* line, float r, const Xform3
         w.seg_d = e - o;
         w.seg_inv = {1.0f / w.seg_d.x, 1.0f / w.seg_d.y, 1.0f / w.seg_d.z};
         w.grow = clip_growth(*place, true, *inv, mesh->root->box, *line, r);
+        narrow_bound(w);
         return walk(w);
     }
 
@@ -306,6 +340,7 @@ bool colmesh_sweep(const ColMesh* mesh, const Line3* line, float r, const Xform3
     w.seg_d = xform3_apply(*to_mesh, e) - w.seg_o;
     w.seg_inv = {1.0f / w.seg_d.x, 1.0f / w.seg_d.y, 1.0f / w.seg_d.z};
     w.grow = clip_growth(*place, false, *inv, mesh->root->box, *line, r);
+    narrow_bound(w);
     return walk(w);
 }
 
