@@ -115,7 +115,13 @@ public:
     // Turns to face the target's world position (world angles), with the given roll.
     int PointEntity(const std::shared_ptr<TEntity>& target, float roll);
 
-    // Animation control and picks are added to this class by their own units.
+    // Animation control is added to this class by its own unit.
+
+    // Picks (forwarded to TPick). EntityPick: along this entity's z axis, `range` units.
+    // LinePick and EntityVisible do not involve this entity.
+    std::shared_ptr<TEntity> EntityPick(float range);
+    std::shared_ptr<TEntity> LinePick(float x, float y, float z, float dx, float dy, float dz, float radius);
+    int EntityVisible(const std::shared_ptr<TEntity>& source, const std::shared_ptr<TEntity>& target);
 
     // Appearance: the entity's own brush (surface brushes are not touched unless stated).
     int EntityColor(float red, float green, float blue);  // 0..255 each, stored / 255
