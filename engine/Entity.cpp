@@ -5,7 +5,6 @@
 #include "engine/Brush.h"
 #include "engine/Global.h"
 #include "engine/Matrix.h"
-#include "engine/Mesh.h"
 #include "engine/Surface.h"
 #include "engine/Texture.h"
 #include "platform/degmath.h"
@@ -116,29 +115,6 @@ void into_parent_frame(const TEntity& p, bool unscaled, float& x, float& y, floa
     y = m.grid[3][1];
     z = m.grid[3][2];
 }
-
-// A mesh's surface brushes follow the entity's blend.
-void set_surface_blends(TEntity& e, int blend) {
-    auto* m = dynamic_cast<TMesh*>(&e);
-    if (!m || !m->surf_list) return;
-    for (const auto& s : *m->surf_list) {
-        if (s->brush) s->brush->blend = blend;
-    }
-}
-
-// Centre of a mesh's bounding box (entity space, API handedness); false for other entities.
-bool mesh_bounds_centre(const TEntity& e, float& x, float& y, float& z) {
-    auto* m = dynamic_cast<const TMesh*>(&e);
-    if (!m) return false;
-    x = m->min_x + (m->max_x - m->min_x) / 2.0f;
-    y = m->min_y + (m->max_y - m->min_y) / 2.0f;
-    z = m->min_z + (m->max_z - m->min_z) / 2.0f;
-    return true;
-}
-
-// Cameras are kept in draw-order sequence in world_cameras; the camera class moves one after
-// an order change. No camera class exists yet, so nothing is listed there to move.
-void reinsert_camera(TEntity&) {}
 
 }  // namespace
 
@@ -296,7 +272,7 @@ int TEntity::EntityFX(int fx) { if (Freed()) return 0; return brush->BrushFX(fx)
 int TEntity::EntityBlend(int blend) {
     if (Freed()) return 0;  // freed: changes nothing
     brush->BrushBlend(blend);
-    set_surface_blends(*this, blend);
+    BlendChanged(blend);
     return 0;
 }
 
@@ -318,7 +294,7 @@ int TEntity::PaintEntity(const std::shared_ptr<TBrush>& b) {
 int TEntity::EntityOrder(int new_order) {
     if (Freed()) return 0;  // freed: changes nothing
     order = new_order;
-    reinsert_camera(*this);
+    OrderChanged();
     return 0;
 }
 
@@ -623,7 +599,7 @@ int TEntity::BoundingSphereNew(float& x, float& y, float& z, float& radius) cons
     if (Freed()) return 0;  // freed: changes nothing
     const float r = std::fabs(cull_radius);
     float cx, cy, cz;
-    if (!mesh_bounds_centre(*this, cx, cy, cz)) {
+    if (!BoundsCentre(cx, cy, cz)) {
         x = EntityX(1);
         y = EntityY(1);
         z = EntityZ(1);
@@ -708,6 +684,10 @@ float TEntity::EntityDistanceSquared(const std::shared_ptr<TEntity>& other) cons
     const float dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
     return dx * dx + dy * dy + dz * dz;
 }
+
+bool TEntity::BoundsCentre(float&, float&, float&) const { return false; }
+void TEntity::BlendChanged(int) {}
+void TEntity::OrderChanged() {}
 
 void TEntity::CopyPlacementAndNames(TEntity& copy) const {
     copy.px = px;

@@ -115,7 +115,13 @@ public:
     // Turns to face the target's world position (world angles), with the given roll.
     int PointEntity(const std::shared_ptr<TEntity>& target, float roll);
 
-    // Animation control and picks are added to this class by their own units.
+    // Animation control is added to this class by its own unit.
+
+    // Picks (forwarded to TPick). EntityPick: along this entity's z axis, `range` units.
+    // LinePick and EntityVisible do not involve this entity.
+    std::shared_ptr<TEntity> EntityPick(float range);
+    std::shared_ptr<TEntity> LinePick(float x, float y, float z, float dx, float dy, float dz, float radius);
+    int EntityVisible(const std::shared_ptr<TEntity>& source, const std::shared_ptr<TEntity>& target);
 
     // Appearance: the entity's own brush (surface brushes are not touched unless stated).
     int EntityColor(float red, float green, float blue);  // 0..255 each, stored / 255
@@ -247,7 +253,15 @@ public:
     // RebuildMat, then every descendant's matrix: the step each placement setter ends with.
     void RebuildTree();
 
+    // Centre of the entity's bounding box (entity space, API handedness), as used by bounds
+    // and view tests; false for classes without a box (their position stands for it).
+    virtual bool BoundsCentre(float& x, float& y, float& z) const;
+
 protected:
+    // Class hooks of the base operations. EntityBlend calls BlendChanged after setting the
+    // entity brush's blend; EntityOrder calls OrderChanged after storing the new order.
+    virtual void BlendChanged(int blend);
+    virtual void OrderChanged();
     // Copies position, scale, rotation, quaternion, name, class text and order; hide = 0.
     void CopyPlacementAndNames(TEntity& copy) const;
     // Shared part of every class's CopyEntity: copies the children onto `copy`, attaches the

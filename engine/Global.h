@@ -17,6 +17,7 @@ class TTextureFilter;
 class TCollisionPair;
 class TBatchSpriteMesh;
 class TMatrix;
+class TMesh;
 
 // TGlobal: static front of the engine; never instantiated. Lists exist from program start
 // (static storage) and are never replaced; they keep their members alive until freed.
@@ -48,6 +49,21 @@ public:
     // Slot t lists the entities of collision type t (1..99); null until first use.
     static std::array<std::shared_ptr<TList<TEntity>>, 100> collision_type_lists;
 
+    // Collision rules: entities of src_type collide with those of des_type. A rule for a
+    // (src_type, des_type) already listed only takes the new method and response, keeping its
+    // place; types outside 0..99 are refused (nothing changes). Returns 0.
+    static int Collisions(int src_type, int des_type, int method, int response);
+    // Empties collision_pairs. Returns 0.
+    static int ClearCollisions();
+    // Once per frame: the collision update, then every animated entity's transition, pose and
+    // advance by anim_speed x speed frames. Returns 0.
+    static int UpdateWorld(float speed);
+    // entities non-zero: frees every entity (cameras and lights too), the collision rules,
+    // the pickable list, the batch-sprite table and the last pick's entity and surface.
+    // textures non-zero: frees every loaded texture and takes the freed textures out of the
+    // listed entities' and their surfaces' brushes. `brushes` has no effect. Returns 0.
+    static int ClearWorld(int entities, int brushes, int textures);
+
     // Opens the window with its GL context and runs GraphicsInit. flags -1 means back, depth
     // and accumulation buffers (42). mode 0/1 keeps depth (0 becomes 16, full screen); other
     // modes force depth 0 (a window). When the window cannot open, says so on standard error
@@ -75,6 +91,27 @@ public:
     // is left at the last one pushed. RestoreStateStacks pops the same, one for one.
     static void SaveStateStacks();
     static void RestoreStateStacks();
+
+    // Render loop. Draws every visible camera of world_cameras in list order (through
+    // RenderWorldAA while aa_enabled). A camera with a zero-size viewport is skipped.
+    static int RenderWorld();
+    // aa_passes passes of every visible camera, each jittered by its aa_jitter row and added
+    // to the accumulation buffer at 1 / aa_passes, then returned to the colour buffer; the
+    // accumulation clear and return cover the whole window. aa_pass is 0 afterwards.
+    static int RenderWorldAA();
+    // The camera's and every light's Update, then every visible mesh in view in draw order:
+    // positive orders (highest first), opaque order 0 (newest first), transparent order 0
+    // (far to near), negative orders (-1 first). Brush fx bit 16 skips the view test; a view
+    // test below 1 culls. Sprites are turned to the camera before any mesh draws.
+    static int RenderCamera(const std::shared_ptr<TCamera>& camera);
+    // fade_alpha of the mesh for its distance d from the camera: 0 below fade_near, 1 from
+    // fade_far (and at fade_near when fade_far <= fade_near), linear between.
+    static int AutoFade(const std::shared_ptr<TCamera>& camera, const std::shared_ptr<TMesh>& mesh);
+    // Inserts the mesh into a render list in draw sequence by its order and alpha_order.
+    static int RenderListAdd(const std::shared_ptr<TMesh>& mesh, TList<TMesh>& list);
+    // Sprite matrices (mat_sp) for every sprite of the list: view mode 2 keeps the sprite's
+    // orientation; any other mode takes the camera's, then roll, scale and handle apply.
+    static int UpdateSprites(const std::shared_ptr<TCamera>& camera, TList<TMesh>& list);
 };
 
 // Engine module start-up: runs once (a second call returns at once); returns 0.

@@ -132,6 +132,20 @@ int TMesh::FreeEntity() {
     return 0;
 }
 
+bool TMesh::BoundsCentre(float& x, float& y, float& z) const {
+    x = min_x + (max_x - min_x) / 2.0f;
+    y = min_y + (max_y - min_y) / 2.0f;
+    z = min_z + (max_z - min_z) / 2.0f;
+    return true;
+}
+
+void TMesh::BlendChanged(int blend) {
+    if (!surf_list) return;
+    for (const auto& s : *surf_list) {
+        if (s->brush) s->brush->blend = blend;
+    }
+}
+
 std::shared_ptr<TMesh> TMesh::CopyMesh(const std::shared_ptr<TEntity>& parent) {
     if (Freed()) return nullptr;  // freed: changes nothing
     auto mesh = CreateMesh(parent);

@@ -47,6 +47,8 @@ public:
     std::shared_ptr<TEntity> CopyEntity(const std::shared_ptr<TEntity>& parent) override;
     // Draws the mesh into the current GL context.
     int Update() override;
+    // Matrix the renderer draws this mesh with: the world matrix (sprites: mat_sp).
+    virtual TMatrix* RenderMatrix() { return mat.get(); }
     // TEntity::FreeEntity, then drops the animation surfaces and bones. The surfaces and the
     // collision tree go with the last mesh sharing them.
     int FreeEntity() override;
@@ -118,6 +120,13 @@ public:
     // fx 32, or an alpha-flagged texture in slot 0) or the entity fades; marks alpha_enable on
     // the first such surface and every later one.
     int Alpha();
+
+    // Centre of the bounding box as it stands (not refreshed).
+    bool BoundsCentre(float& x, float& y, float& z) const override;
+
+protected:
+    // Every surface brush follows the entity's blend.
+    void BlendChanged(int blend) override;
 
 private:
     // The first `count` surfaces of surf_list (surfaces 1..count), as a snapshot.

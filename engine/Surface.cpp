@@ -321,6 +321,29 @@ int TSurface::UpdateVBO() {
     return 0;
 }
 
+int TSurface::UpdatePositionVBO() {
+    const auto nv = static_cast<std::size_t>(std::max(no_verts, 0));
+    if (vert_coords.size() < nv * 3) return 0;  // the buffer would be read past the positions
+    if (!GLContextReady("UpdatePositionVBO")) return 0;
+    if (!glGenBuffersARB || !glBindBufferARB || !glBufferDataARB) return 0;  // the driver has no buffer objects
+    if (vbo_id[0] != 0 && vbo_generation != graphics_context_generation()) FreeVBO();  // of a closed context
+    int bits = reset_vbo;
+    if (vbo_id[0] == 0) {
+        glGenBuffersARB(1, vbo_id.data());
+        vbo_generation = graphics_context_generation();
+        vbo_verts_.fill(0);
+        bits = VBO_ALL;
+    }
+    if ((bits & VBO_COORDS) != 0 || vbo_verts_[0] < no_verts) {
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, vbo_id[0]);
+        glBufferDataARB(GL_ARRAY_BUFFER_ARB, static_cast<GLsizeiptrARB>(nv * 3 * sizeof(float)), vert_coords.data(),
+                        GL_STATIC_DRAW_ARB);
+        vbo_verts_[0] = no_verts;
+    }
+    reset_vbo = 0;
+    return 0;
+}
+
 int TSurface::FreeVBO() {
     if (vbo_id[0] == 0) return 0;
     // Names of a closed context went with it: they are only forgotten.

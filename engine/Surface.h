@@ -116,6 +116,11 @@ public:
     // of each target bound. Buffers of a closed context are replaced by new ones. Without a
     // context or the driver's buffer entry points it does nothing.
     int UpdateVBO();
+    // For an animation surface, which holds positions alone: creates the position buffer when
+    // missing and uploads vert_coords into it when bit 1 (or -1) is set or the buffer holds fewer
+    // than no_verts; the other five buffers are never made. Then reset_vbo = 0. Nothing is
+    // uploaded when vert_coords holds fewer than no_verts positions.
+    int UpdatePositionVBO();
     // Deletes the six buffers (when there are any and their context is current) and forgets
     // their names: vbo_id all 0, reset_vbo -1, so a later upload starts afresh.
     int FreeVBO();

@@ -23,6 +23,18 @@
 #include "engine/Bone.h"
 #include "engine/Mesh.h"
 #include "engine/ColTree.h"
+#include "engine/Camera.h"
+#include "engine/Light.h"
+#include "engine/Sprite.h"
+#include "engine/BatchSpriteMesh.h"
+#include "engine/BatchSprite.h"
+#include "engine/Quill2D.h"
+#include "engine/CommandsScene.h"
+#include "engine/CommandsGeometry.h"
+#include "engine/CollisionPair.h"
+#include "engine/CollisionUpdate.h"
+#include "engine/Pick.h"
+#include "engine/Animation.h"
 
 namespace kestrel {
 
