@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "engine/GLContext.h"
 #include "engine/Global.h"
 #include "engine/Matrix.h"
 #include "engine/Mesh.h"
@@ -69,6 +70,7 @@ void TCamera::OrderChanged() {
 }
 
 int TCamera::Update() {
+    if (!GLContextReady("CameraUpdate")) return 0;
     glViewport(vx, vy, vwidth, vheight);
     glScissor(vx, vy, vwidth, vheight);
     glClearColor(cls_r, cls_g, cls_b, 1.0f);

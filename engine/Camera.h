@@ -45,7 +45,7 @@ public:
     std::shared_ptr<TEntity> CopyEntity(const std::shared_ptr<TEntity>& parent) override;
     // Viewport and scissor, clearing, fog, projection (jittered by aa_jitter row aa_pass while
     // accumulation antialiasing is on), the inverse camera matrix as modelview; then reads the
-    // GL matrices and viewport back and extracts the frustum. Needs a GL context.
+    // GL matrices and viewport back and extracts the frustum. Without a GL context: logged, nothing done.
     int Update() override;
     // TEntity::FreeEntity, then leaves world_cameras.
     int FreeEntity() override;

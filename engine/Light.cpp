@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include "engine/GLContext.h"
 #include "engine/Global.h"
 #include "engine/Matrix.h"
 #include "platform/graphics.h"
@@ -49,6 +50,7 @@ std::shared_ptr<TEntity> TLight::CopyEntity(const std::shared_ptr<TEntity>& pare
 }
 
 int TLight::Update() {
+    if (!GLContextReady("LightUpdate")) return 0;
     ++light_update_no;
     if (light_update_no > lights_in_use) light_update_no = 1;
     const GLenum id = static_cast<GLenum>(TGlobal::gl_light_ids[light_update_no - 1]);
