@@ -32,6 +32,7 @@ std::shared_ptr<TCamera> TCamera::CreateCamera(const std::shared_ptr<TEntity>& p
 }
 
 std::shared_ptr<TEntity> TCamera::CopyEntity(const std::shared_ptr<TEntity>& parent) {
+    if (!mat) return nullptr;  // freed
     auto copy = std::make_shared<TCamera>();
     CopyEntityBase(copy, parent);
     copy->EntityListAdd(TGlobal::world_cameras);
@@ -70,6 +71,7 @@ void TCamera::OrderChanged() {
 }
 
 int TCamera::Update() {
+    if (!mat) return 0;  // freed
     if (!GLContextReady("CameraUpdate")) return 0;
     glViewport(vx, vy, vwidth, vheight);
     glScissor(vx, vy, vwidth, vheight);
@@ -167,6 +169,7 @@ int TCamera::ExtractFrustum() {
 }
 
 float TCamera::EntityInFrustum(const std::shared_ptr<TEntity>& entity) const {
+    if (!entity || !entity->mat) return 0.0f;  // nothing placed to test
     float x = entity->EntityX(1), y = entity->EntityY(1), z = entity->EntityZ(1);
     float radius = std::fabs(entity->cull_radius);
     float cx, cy, cz;
