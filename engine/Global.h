@@ -49,6 +49,21 @@ public:
     // Slot t lists the entities of collision type t (1..99); null until first use.
     static std::array<std::shared_ptr<TList<TEntity>>, 100> collision_type_lists;
 
+    // Collision rules: entities of src_type collide with those of des_type. A rule for a
+    // (src_type, des_type) already listed only takes the new method and response, keeping its
+    // place; types outside 0..99 are refused (nothing changes). Returns 0.
+    static int Collisions(int src_type, int des_type, int method, int response);
+    // Empties collision_pairs. Returns 0.
+    static int ClearCollisions();
+    // Once per frame: the collision update, then every animated entity's transition, pose and
+    // advance by anim_speed x speed frames. Returns 0.
+    static int UpdateWorld(float speed);
+    // entities non-zero: frees every entity (cameras and lights too), the collision rules,
+    // the pickable list, the batch-sprite table and the last pick's entity and surface.
+    // textures non-zero: frees every loaded texture and takes the freed textures out of the
+    // listed entities' and their surfaces' brushes. `brushes` has no effect. Returns 0.
+    static int ClearWorld(int entities, int brushes, int textures);
+
     // Opens the window with its GL context and runs GraphicsInit. flags -1 means back, depth
     // and accumulation buffers (42). mode 0/1 keeps depth (0 becomes 16, full screen); other
     // modes force depth 0 (a window). When the window cannot open, says so on standard error

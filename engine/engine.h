@@ -31,6 +31,10 @@
 #include "engine/Quill2D.h"
 #include "engine/CommandsScene.h"
 #include "engine/CommandsGeometry.h"
+#include "engine/CollisionPair.h"
+#include "engine/CollisionUpdate.h"
+#include "engine/Pick.h"
+#include "engine/Animation.h"
 
 namespace kestrel {
 
