@@ -1,5 +1,6 @@
 // Picks and per-frame sphere moves against terrain collision meshes of three sizes; per-query
-// time should grow with the tree's depth, not with the triangle count.
+// time should grow with the tree's depth, not with the triangle count. The engine benchmarks run
+// the same picks and moves through the entity front-end on the 100,352-triangle terrain.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 
 #include "collision/collision.h"
 #include "collision/support/terrain_fixture.h"
+#include "engine/engine.h"
 
 using namespace kestrel;
 
@@ -104,10 +106,114 @@ void BM_BuildTree(benchmark::State& st) {
     colmesh_source_free(source);
 }
 
+// ---- through the engine ----
+
+// The terrain as an engine mesh (one surface, API coordinates), pickable by polygons and of
+// collision type 2; the scene is emptied first.
+std::shared_ptr<TMesh> engine_terrain(int cells) {
+    TGlobal::ClearWorld(1, 0, 0);
+    auto mesh = TMesh::CreateMesh();
+    auto surf = mesh->CreateSurface();
+    const int side = cells + 1;
+    for (int z = 0; z < side; ++z)
+        for (int x = 0; x < side; ++x)
+            surf->AddVertex(float(x), terrain_height(float(x), float(z)), float(z));
+    for (int z = 0; z < cells; ++z)
+        for (int x = 0; x < cells; ++x) {
+            const int a = z * side + x, b = a + 1, c = a + side, d = c + 1;
+            surf->AddTriangle(a, c, b);
+            surf->AddTriangle(b, c, d);
+        }
+    mesh->EntityPickMode(2, 0);
+    mesh->EntityType(2, 0);
+    mesh->col_tree->TreeCheck(*mesh);
+    return mesh;
+}
+
+// LinePick: the camera-like rays of BM_RayPick against every pickable entity.
+void BM_EngineLinePick(benchmark::State& st) {
+    const int cells = int(st.range(0));
+    auto mesh = engine_terrain(cells);
+    const std::vector<Line3> rays = pick_rays(cells, 1024);
+    size_t n = 0, hits = 0;
+    for (auto _ : st) {
+        const Line3& r = rays[n++ & 1023];
+        hits += TPick::LinePick(r.origin.x, r.origin.y, r.origin.z, r.direction.x, r.direction.y, r.direction.z,
+                                0.0f) != nullptr;
+    }
+    st.counters["hit_rate"] = double(hits) / double(n);
+    TGlobal::ClearWorld(1, 0, 0);
+}
+
+// EntityPick: pivots at the rays' origins turned along them, picking their length ahead.
+void BM_EngineEntityPick(benchmark::State& st) {
+    const int cells = int(st.range(0));
+    auto mesh = engine_terrain(cells);
+    const std::vector<Line3> rays = pick_rays(cells, 1024);
+    auto aim = TPivot::CreatePivot(nullptr);
+    std::vector<std::pair<std::shared_ptr<TPivot>, float>> lookers;
+    for (const Line3& r : rays) {
+        auto p = TPivot::CreatePivot(nullptr);
+        p->PositionEntity(r.origin.x, r.origin.y, r.origin.z, 0);
+        aim->PositionEntity(r.origin.x + r.direction.x, r.origin.y + r.direction.y, r.origin.z + r.direction.z, 0);
+        p->PointEntity(aim, 0);
+        lookers.emplace_back(p, std::sqrt(r.direction.x * r.direction.x + r.direction.y * r.direction.y +
+                                          r.direction.z * r.direction.z));
+    }
+    size_t n = 0, hits = 0;
+    for (auto _ : st) {
+        const auto& [p, range] = lookers[n++ & 1023];
+        hits += p->EntityPick(range) != nullptr;
+    }
+    st.counters["hit_rate"] = double(hits) / double(n);
+    TGlobal::ClearWorld(1, 0, 0);
+}
+
+// UpdateWorld with 100 ellipsoids (radii 0.5, 1) of type 1 sliding over the terrain under rule
+// (1, 2, polygons, slide): each frame every one moves 0.3 units with a slight drop and turns
+// back at the edges. Time per frame (all 100).
+void BM_EngineUpdateWorld(benchmark::State& st) {
+    const int cells = int(st.range(0));
+    auto mesh = engine_terrain(cells);
+    TGlobal::Collisions(1, 2, 2, 2);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> at(4, float(cells - 4)), turn(0, 6.2831853f);
+    struct Walker {
+        std::shared_ptr<TPivot> p;
+        float vx, vz;
+    };
+    std::vector<Walker> walkers;
+    for (int i = 0; i < 100; ++i) {
+        auto p = TPivot::CreatePivot(nullptr);
+        const float x = at(rng), z = at(rng), a = turn(rng);
+        p->EntityRadius(0.5f, 1.0f);
+        p->PositionEntity(x, terrain_height(x, z) + 1.05f, z, 0);
+        p->EntityType(1, 0);
+        walkers.push_back({p, 0.3f * std::cos(a), 0.3f * std::sin(a)});
+    }
+    size_t records = 0, frames = 0;
+    for (auto _ : st) {
+        for (auto& w : walkers) {
+            const float x = w.p->EntityX(1), z = w.p->EntityZ(1);
+            if (x < 3 || x > float(cells - 3)) w.vx = x < 3 ? std::fabs(w.vx) : -std::fabs(w.vx);
+            if (z < 3 || z > float(cells - 3)) w.vz = z < 3 ? std::fabs(w.vz) : -std::fabs(w.vz);
+            w.p->TranslateEntity(w.vx, -0.1f, w.vz, 0);
+        }
+        TGlobal::UpdateWorld(1.0f);
+        ++frames;
+        for (auto& w : walkers) records += size_t(w.p->CountCollisions());
+    }
+    st.counters["records_per_entity"] = double(records) / double(frames * walkers.size());
+    TGlobal::ClearWorld(1, 0, 0);
+}
+
 // 6,272, 100,352 and 401,408 triangles.
 BENCHMARK(BM_RayPick)->Arg(56)->Arg(224)->Arg(448);
 BENCHMARK(BM_SpherePick)->Arg(56)->Arg(224)->Arg(448);
 BENCHMARK(BM_CollisionMove)->Arg(56)->Arg(224)->Arg(448);
 BENCHMARK(BM_BuildTree)->Arg(56)->Arg(224)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineLinePick)->Arg(224);
+BENCHMARK(BM_EngineEntityPick)->Arg(224);
+BENCHMARK(BM_EngineUpdateWorld)->Arg(224)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

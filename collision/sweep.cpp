@@ -44,6 +44,9 @@ struct MeshWalk {
     Box3 query;
     Vec3 seg_o, seg_d, seg_inv;  // line in the mesh frame, and 1 / seg_d
     Vec3 grow;                   // sphere extent plus rounding slack, per mesh-frame axis
+    // The query box, narrowed on each axis along which the line does not move to the grown
+    // reach of the line there: a box must overlap it, and the line clipped only on the others.
+    Box3 bound;
 };
 
 // Narrows [t0, t1] to where o + t d lies in [lo, hi]; false once it is empty. A NaN bound
@@ -57,12 +60,28 @@ inline bool slab(float o, float d, float inv, float lo, float hi, float& t0, flo
     return t0 <= t1;
 }
 
-bool reachable(const MeshWalk& w, const Box3& b) {
-    if (!box3_overlaps(b, w.query)) return false;
+[[gnu::always_inline]] inline bool reachable(const MeshWalk& w, const Box3& b) {
+    if (!box3_overlaps(b, w.bound)) return false;
     float t0 = -std::numeric_limits<float>::infinity(), t1 = w.hit->time;  // equal time still wins
-    return slab(w.seg_o.x, w.seg_d.x, w.seg_inv.x, b.min.x - w.grow.x, b.max.x + w.grow.x, t0, t1) &&
-           slab(w.seg_o.y, w.seg_d.y, w.seg_inv.y, b.min.y - w.grow.y, b.max.y + w.grow.y, t0, t1) &&
-           slab(w.seg_o.z, w.seg_d.z, w.seg_inv.z, b.min.z - w.grow.z, b.max.z + w.grow.z, t0, t1);
+    return (w.seg_d.x == 0.0f ||
+            slab(w.seg_o.x, w.seg_d.x, w.seg_inv.x, b.min.x - w.grow.x, b.max.x + w.grow.x, t0, t1)) &&
+           (w.seg_d.y == 0.0f ||
+            slab(w.seg_o.y, w.seg_d.y, w.seg_inv.y, b.min.y - w.grow.y, b.max.y + w.grow.y, t0, t1)) &&
+           (w.seg_d.z == 0.0f ||
+            slab(w.seg_o.z, w.seg_d.z, w.seg_inv.z, b.min.z - w.grow.z, b.max.z + w.grow.z, t0, t1));
+}
+
+// Fills w.bound from the query box and the line (see MeshWalk).
+void narrow_bound(MeshWalk& w) {
+    w.bound = w.query;
+    const auto narrow = [](float d, float o, float g, float& lo, float& hi) {
+        if (d != 0.0f) return;
+        lo = std::max(lo, o - g);
+        hi = std::min(hi, o + g);
+    };
+    narrow(w.seg_d.x, w.seg_o.x, w.grow.x, w.bound.min.x, w.bound.max.x);
+    narrow(w.seg_d.y, w.seg_o.y, w.grow.y, w.bound.min.y, w.bound.max.y);
+    narrow(w.seg_d.z, w.seg_o.z, w.grow.z, w.bound.min.z, w.bound.max.z);
 }
 
 inline float frobenius(const Mat3& m) {
@@ -75,7 +94,8 @@ inline float frobenius(const Mat3& m) {
 // tests, which may report a centre a little beyond r from its triangle: near-tangent edge and
 // corner contacts by up to about 5e-4 (r + |d|), and large coordinates (magnitude S) by a few
 // ulps, more for an ill-conditioned placement. The factors leave several times that.
-Vec3 clip_growth(const Xform3& place, const Mat3& inv, const Box3& root, const Line3& line, float r) {
+Vec3 clip_growth(const Xform3& place, bool identity, const Mat3& inv, const Box3& root, const Line3& line,
+                 float r) {
     const Vec3 o = line.origin, e = line.origin + line.direction;
     float size = 0;
     const auto widen = [&size](Vec3 p) {
@@ -83,36 +103,34 @@ Vec3 clip_growth(const Xform3& place, const Mat3& inv, const Box3& root, const L
     };
     widen(o);
     widen(e);
-    for (int c = 0; c < 8; ++c) widen(xform3_apply(place, box3_corner(root, c)));
+    if (identity) {  // the corners stay where they are: their extremes are the box's own
+        widen(root.min);
+        widen(root.max);
+    } else {
+        for (int c = 0; c < 8; ++c) widen(xform3_apply(place, box3_corner(root, c)));
+    }
     const float condition = frobenius(place.mat) * frobenius(inv) / 3.0f;  // 1: rotation, uniform scale
     const float ar = std::fabs(r);
-    const float reach = ar + 2e-3f * (ar + vec3_length(line.direction)) + 1e-5f * condition * size;
+    // A ray (r = 0) meets faces only: no edge or corner roots to round.
+    const float tangent = ar > 0.0f ? 2e-3f * (ar + vec3_length(line.direction)) : 0.0f;
+    const float reach = ar + tangent + 1e-5f * condition * size;
     return {reach * vec3_length({inv.i.x, inv.j.x, inv.k.x}),
             reach * vec3_length({inv.i.y, inv.j.y, inv.k.y}),
             reach * vec3_length({inv.i.z, inv.j.z, inv.k.z})};
 }
 
-// Left subtree before right; both are always walked.
-bool walk(const MeshWalk& w, const ColMeshNode* node) {
-    if (!reachable(w, node->box)) return false;
-    if (node->tris.empty()) {
-        const bool left = node->left && walk(w, node->left);
-        const bool right = node->right && walk(w, node->right);
-        return left || right;
-    }
+// Tests the leaf's triangles (leaf_tris[first .. first + count)) in order.
+bool walk_leaf(const MeshWalk& w, size_t first, size_t count) {
     bool result = false;
     const ColMesh& m = *w.mesh;
-    for (uint32_t index : node->tris) {
-        const ColMeshTriangle& tri = m.tris[index];
-        const Vec3 v0 = m.verts[tri.vert0], v1 = m.verts[tri.vert1], v2 = m.verts[tri.vert2];
-        Box3 tb = box3_empty();
-        box3_add(tb, v0);
-        box3_add(tb, v1);
-        box3_add(tb, v2);
-        if (!reachable(w, tb)) continue;
+    const Box3* boxes = m.leaf_boxes.data() + first;
+    const ColMeshLeafTri* tris = m.leaf_tri_data.data() + first;
+    for (size_t i = 0; i < count; ++i) {
+        if (!reachable(w, boxes[i])) continue;
+        const ColMeshLeafTri& tri = tris[i];
         const Xform3& p = *w.place;
-        if (sweep_sphere_triangle(w.hit, w.line, w.r, xform3_apply(p, v0), xform3_apply(p, v1),
-                                  xform3_apply(p, v2))) {
+        if (sweep_sphere_triangle(w.hit, w.line, w.r, xform3_apply(p, tri.v[0]), xform3_apply(p, tri.v[1]),
+                                  xform3_apply(p, tri.v[2]))) {
             w.hit->surface = tri.surface;
             w.hit->triangle = tri.index;
             result = true;
@@ -121,8 +139,47 @@ bool walk(const MeshWalk& w, const ColMeshNode* node) {
     return result;
 }
 
+// Depth first, left subtree before right, each child's box tested when the walk reaches it (so
+// against the record as the subtrees before it left it).
+bool walk(const MeshWalk& w) {
+    struct Pending {
+        const Box3* box;
+        uint32_t ref, count;
+    };
+    const ColMesh& m = *w.mesh;
+    Pending stack[2 * 64];  // one pending right child per level; trees are far shallower
+    int top = 0;
+    stack[top++] = {&m.root->box, m.walk_root, m.walk_root_count};
+    bool result = false;
+    while (top > 0) {
+        const Pending e = stack[--top];
+        if (!reachable(w, *e.box)) continue;
+        if (e.ref & kColMeshLeafBit) {
+            result = walk_leaf(w, e.ref & ~kColMeshLeafBit, e.count) || result;
+            continue;
+        }
+        const ColMeshWalkNode& n = m.walk_nodes[e.ref];
+        // The children's records are fetched while their boxes are tested.
+        for (int c = 0; c < 2; ++c) {
+            if (n.child[c] & kColMeshLeafBit)
+                __builtin_prefetch(m.leaf_boxes.data() + (n.child[c] & ~kColMeshLeafBit));
+            else
+                __builtin_prefetch(m.walk_nodes.data() + n.child[c]);
+        }
+        stack[top++] = {&n.box[1], n.child[1], n.count[1]};
+        stack[top++] = {&n.box[0], n.child[0], n.count[0]};
+    }
+    return result;
+}
+
 bool line_finite(const Line3& line, float r) {
     return vec3_finite(line.origin) && vec3_finite(line.direction) && std::isfinite(r);
+}
+
+bool is_identity(const Xform3& x) {
+    return x.mat.i.x == 1 && x.mat.i.y == 0 && x.mat.i.z == 0 && x.mat.j.x == 0 && x.mat.j.y == 1 &&
+           x.mat.j.z == 0 && x.mat.k.x == 0 && x.mat.k.y == 0 && x.mat.k.z == 1 && x.pos.x == 0 && x.pos.y == 0 &&
+           x.pos.z == 0;
 }
 
 }  // namespace
@@ -161,12 +218,20 @@ bool sweep_sphere_triangle(SweepHit* hit, const Line3* line, float r, Vec3 p0, V
     const float t = (r - vec3_dot(n, o - p0)) / nd;
     if (t > hit->time) return false;
     const Vec3 c = o + d * t;
+    if (!(r > 0.0f)) {
+        // A ray meets the face alone: each edge's inward normal is needed only while the point
+        // is still inside the edges before it.
+        if (vec3_dot(vec3_normalize(vec3_cross(n, p1 - p0)), c - p0) >= 0.0f &&
+            vec3_dot(vec3_normalize(vec3_cross(n, p2 - p1)), c - p1) >= 0.0f &&
+            vec3_dot(vec3_normalize(vec3_cross(n, p0 - p2)), c - p2) >= 0.0f)
+            return sweephit_update(hit, line, t, n);
+        return false;
+    }
     const Vec3 m0 = vec3_normalize(vec3_cross(n, p1 - p0));
     const Vec3 m1 = vec3_normalize(vec3_cross(n, p2 - p1));
     const Vec3 m2 = vec3_normalize(vec3_cross(n, p0 - p2));
     if (vec3_dot(m0, c - p0) >= 0.0f && vec3_dot(m1, c - p1) >= 0.0f && vec3_dot(m2, c - p2) >= 0.0f)
         return sweephit_update(hit, line, t, n);
-    if (!(r > 0.0f)) return false;
     const bool e0 = sweep_sphere_edge(hit, p0, p1, n, m0, line, r);
     const bool e1 = sweep_sphere_edge(hit, p1, p2, n, m1, line, r);
     const bool e2 = sweep_sphere_edge(hit, p2, p0, n, m2, line, r);
@@ -238,30 +303,45 @@ bool colmesh_sweep(const ColMesh* mesh, const Line3* line, float r, const Xform3
     assert(mesh && line && place && hit && "colmesh_sweep: null argument");
     if (!mesh->root) return false;
     if (!line_finite(*line, r) || !xform3_finite(*place)) return false;
+
+    MeshWalk w{mesh, line, r, place, hit, box3_empty(), {}, {}, {}, {}, {}};
+    const Vec3 o = line->origin, e = line->origin + line->direction;
+    const Box3 swept{{std::min(o.x, e.x) - r, std::min(o.y, e.y) - r, std::min(o.z, e.z) - r},
+                     {std::max(o.x, e.x) + r, std::max(o.y, e.y) + r, std::max(o.z, e.z) + r}};
     const Mat3& pm = place->mat;
+    Mat3* inv = geometry_temp_mat3();
+    Xform3* to_mesh = geometry_temp_xform3();
+    if (is_identity(*place)) {
+        // Mesh frame = world frame: the inverse is the identity, and every transform by it would
+        // be exact (up to the sign of a zero), so the walk takes the line as it is.
+        *inv = pm;
+        *to_mesh = {pm, {0, 0, 0}};
+        w.query = swept;
+        w.seg_o = o;
+        w.seg_d = e - o;
+        w.seg_inv = {1.0f / w.seg_d.x, 1.0f / w.seg_d.y, 1.0f / w.seg_d.z};
+        w.grow = clip_growth(*place, true, *inv, mesh->root->box, *line, r);
+        narrow_bound(w);
+        return walk(w);
+    }
+
     const float det = mat3_det(pm);
     if (det == 0.0f) return false;  // singular placement: nothing can be mapped back
 
     // Inverse by cofactors: the adjugate over the determinant.
     const Vec3 c0 = vec3_cross(pm.j, pm.k), c1 = vec3_cross(pm.k, pm.i), c2 = vec3_cross(pm.i, pm.j);
     const float f = 1.0f / det;
-    Mat3* inv = geometry_temp_mat3();
     *inv = {{c0.x * f, c1.x * f, c2.x * f}, {c0.y * f, c1.y * f, c2.y * f}, {c0.z * f, c1.z * f, c2.z * f}};
-    Xform3* to_mesh = geometry_temp_xform3();
     *to_mesh = {*inv, mat3_apply(*inv, -place->pos)};
     if (!xform3_finite(*to_mesh)) return false;
 
-    MeshWalk w{mesh, line, r, place, hit, box3_empty(), {}, {}, {}, {}};
-    const Vec3 o = line->origin, e = line->origin + line->direction;
-    const Box3 swept{{std::min(o.x, e.x) - r, std::min(o.y, e.y) - r, std::min(o.z, e.z) - r},
-                     {std::max(o.x, e.x) + r, std::max(o.y, e.y) + r, std::max(o.z, e.z) + r}};
     for (int c = 0; c < 8; ++c) box3_add(w.query, xform3_apply(*to_mesh, box3_corner(swept, c)));
-
     w.seg_o = xform3_apply(*to_mesh, o);
     w.seg_d = xform3_apply(*to_mesh, e) - w.seg_o;
     w.seg_inv = {1.0f / w.seg_d.x, 1.0f / w.seg_d.y, 1.0f / w.seg_d.z};
-    w.grow = clip_growth(*place, *inv, mesh->root->box, *line, r);
-    return walk(w, mesh->root);
+    w.grow = clip_growth(*place, false, *inv, mesh->root->box, *line, r);
+    narrow_bound(w);
+    return walk(w);
 }
 
 bool sweep_by_method(const Line3* line, float r, const Xform3* place, const ColMesh* mesh, int method,

@@ -49,6 +49,21 @@ public:
     // Slot t lists the entities of collision type t (1..99); null until first use.
     static std::array<std::shared_ptr<TList<TEntity>>, 100> collision_type_lists;
 
+    // Collision rules: entities of src_type collide with those of des_type. A rule for a
+    // (src_type, des_type) already listed only takes the new method and response, keeping its
+    // place; types outside 0..99 are refused (nothing changes). Returns 0.
+    static int Collisions(int src_type, int des_type, int method, int response);
+    // Empties collision_pairs. Returns 0.
+    static int ClearCollisions();
+    // Once per frame: the collision update, then every animated entity's transition, pose and
+    // advance by anim_speed x speed frames. Returns 0.
+    static int UpdateWorld(float speed);
+    // entities non-zero: frees every entity (cameras and lights too), the collision rules,
+    // the pickable list, the batch-sprite table and the last pick's entity and surface.
+    // textures non-zero: frees every loaded texture and takes the freed textures out of the
+    // listed entities' and their surfaces' brushes. `brushes` has no effect. Returns 0.
+    static int ClearWorld(int entities, int brushes, int textures);
+
     // Opens the window with its GL context and runs GraphicsInit. flags -1 means back, depth
     // and accumulation buffers (42). mode 0/1 keeps depth (0 becomes 16, full screen); other
     // modes force depth 0 (a window). When the window cannot open, says so on standard error
@@ -58,12 +73,14 @@ public:
     // 16 choose that many passes (1 reads as 2) and copy the jitter rows into aa_jitter (rows
     // beyond keep older values); any other count turns it off with 0 passes. Needs no GL.
     static int AntiAlias(int samples);
-    // Front faces as lines (non-zero) or filled (0); back-face mode untouched. Needs GL.
+    // Front faces as lines (non-zero) or filled (0); back-face mode untouched. Needs GL
+    // (without a context: logged, nothing done).
     static int Wireframe(int enable);
     // Stores the colour (API 0..255) divided by 255, unclamped. Needs no GL.
     static int AmbientLight(float red, float green, float blue);
-    // The engine's GL defaults after the window opens: texture filter ("", 9), GLEW, the
-    // hardware probe, vbo_enabled, saving the 2D layer's state, EnableStates, lighting model,
+    // The engine's GL defaults after the window opens: texture filter ("", 9), GLEW (a
+    // failure logged), the hardware probe, vbo_enabled (1 only when the driver offers buffer
+    // objects and their entry points were loaded), saving the 2D layer's state, EnableStates, lighting model,
     // depth and alpha functions. Called by Graphics3D only. Returns 0.
     static int GraphicsInit();
     // Enables lighting, depth test, fog, culling, scissor test, normalize and the vertex,

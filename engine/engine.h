@@ -3,6 +3,7 @@
 
 #include "platform/platform.h"
 #include "engine/Global.h"
+#include "engine/GLContext.h"
 #include "engine/TextureFilter.h"
 #include "engine/Texture.h"
 #include "engine/Brush.h"
@@ -17,7 +18,7 @@
 #include "engine/Entity.h"
 #include "engine/Pivot.h"
 #include "engine/Surface.h"
-#include "engine/smooth_normals.h"
+#include "engine/SmoothNormals.h"
 #include "engine/AnimationKeys.h"
 #include "engine/Bone.h"
 #include "engine/Mesh.h"
@@ -30,6 +31,10 @@
 #include "engine/Quill2D.h"
 #include "engine/CommandsScene.h"
 #include "engine/CommandsGeometry.h"
+#include "engine/CollisionPair.h"
+#include "engine/CollisionUpdate.h"
+#include "engine/Pick.h"
+#include "engine/Animation.h"
 
 namespace kestrel {
 
