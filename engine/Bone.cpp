@@ -8,6 +8,7 @@ namespace kestrel {
 TBone::TBone() : mat2(std::make_shared<TMatrix>()), tform_mat(std::make_shared<TMatrix>()) {}
 
 std::shared_ptr<TEntity> TBone::CopyEntity(const std::shared_ptr<TEntity>& parent) {
+    if (Freed()) return nullptr;  // freed: nothing to copy
     auto copy = std::make_shared<TBone>();
     CopyEntityBase(copy, parent);
     // A bone's copy keeps the constructor's collision and pick settings and list memberships.

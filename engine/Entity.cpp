@@ -5,7 +5,6 @@
 #include "engine/Brush.h"
 #include "engine/Global.h"
 #include "engine/Matrix.h"
-#include "engine/Mesh.h"
 #include "engine/Surface.h"
 #include "engine/Texture.h"
 #include "platform/degmath.h"
@@ -117,29 +116,6 @@ void into_parent_frame(const TEntity& p, bool unscaled, float& x, float& y, floa
     z = m.grid[3][2];
 }
 
-// A mesh's surface brushes follow the entity's blend.
-void set_surface_blends(TEntity& e, int blend) {
-    auto* m = dynamic_cast<TMesh*>(&e);
-    if (!m || !m->surf_list) return;
-    for (const auto& s : *m->surf_list) {
-        if (s->brush) s->brush->blend = blend;
-    }
-}
-
-// Centre of a mesh's bounding box (entity space, API handedness); false for other entities.
-bool mesh_bounds_centre(const TEntity& e, float& x, float& y, float& z) {
-    auto* m = dynamic_cast<const TMesh*>(&e);
-    if (!m) return false;
-    x = m->min_x + (m->max_x - m->min_x) / 2.0f;
-    y = m->min_y + (m->max_y - m->min_y) / 2.0f;
-    z = m->min_z + (m->max_z - m->min_z) / 2.0f;
-    return true;
-}
-
-// Cameras are kept in draw-order sequence in world_cameras; the camera class moves one after
-// an order change. No camera class exists yet, so nothing is listed there to move.
-void reinsert_camera(TEntity&) {}
-
 }  // namespace
 
 TEntity::TEntity() : mat(std::make_shared<TMatrix>()), brush(std::make_shared<TBrush>()) {}
@@ -147,6 +123,7 @@ TEntity::TEntity() : mat(std::make_shared<TMatrix>()), brush(std::make_shared<TB
 TEntity::~TEntity() = default;
 
 int TEntity::FreeEntity() {
+    if (Freed()) return 0;  // freed: changes nothing
     // Freeing drops the list references; keep this entity alive until the walk is done.
     std::shared_ptr<TEntity> self = shared_from_this();
 
@@ -170,6 +147,7 @@ int TEntity::FreeEntity() {
 }
 
 void TEntity::RebuildMat() {
+    if (Freed()) return;  // freed: changes nothing
     if (auto p = parent.lock()) {
         mat->Overwrite(*p->mat);
         UpdateMat(0);
@@ -179,11 +157,13 @@ void TEntity::RebuildMat() {
 }
 
 void TEntity::RebuildTree() {
+    if (Freed()) return;  // freed: changes nothing
     RebuildMat();
     if (!child_list.IsEmpty()) UpdateChildren(shared_from_this());
 }
 
 int TEntity::PositionEntity(float x, float y, float z, int global) {
+    if (Freed()) return 0;  // freed: changes nothing
     px = x;
     py = y;
     pz = -z;
@@ -199,6 +179,7 @@ int TEntity::PositionEntity(float x, float y, float z, int global) {
 }
 
 int TEntity::MoveEntity(float x, float y, float z) {
+    if (Freed()) return 0;  // freed: changes nothing
     TMatrix m;
     m.LoadIdentity();
     m.RotateYaw(ry);
@@ -213,6 +194,7 @@ int TEntity::MoveEntity(float x, float y, float z) {
 }
 
 int TEntity::TranslateEntity(float x, float y, float z, int global) {
+    if (Freed()) return 0;  // freed: changes nothing
     float ox = x, oy = y, oz = -z;
     auto p = parent.lock();
     if (global == 1 && p) into_parent_frame(*p, false, ox, oy, oz);
@@ -224,6 +206,7 @@ int TEntity::TranslateEntity(float x, float y, float z, int global) {
 }
 
 int TEntity::ScaleEntity(float x, float y, float z, int global) {
+    if (Freed()) return 0;  // freed: changes nothing
     sx = x;
     sy = y;
     sz = z;
@@ -239,6 +222,7 @@ int TEntity::ScaleEntity(float x, float y, float z, int global) {
 }
 
 int TEntity::RotateEntity(float pitch, float yaw, float roll, int global) {
+    if (Freed()) return 0;  // freed: changes nothing
     rx = -pitch;
     ry = yaw;
     rz = roll;
@@ -253,6 +237,7 @@ int TEntity::RotateEntity(float pitch, float yaw, float roll, int global) {
 }
 
 int TEntity::TurnEntity(float pitch, float yaw, float roll, int /*global*/) {
+    if (Freed()) return 0;  // freed: changes nothing
     rx -= pitch;
     ry += yaw;
     rz += roll;
@@ -262,6 +247,7 @@ int TEntity::TurnEntity(float pitch, float yaw, float roll, int /*global*/) {
 
 int TEntity::PointEntity(const std::shared_ptr<TEntity>& target, float roll) {
     assert(target && "PointEntity: null target");
+    if (Freed() || target->Freed()) return 0;  // freed: changes nothing
     const float dx = EntityX(1) - target->EntityX(1);
     const float dy = EntityY(1) - target->EntityY(1);
     const float dz = EntityZ(1) - target->EntityZ(1);
@@ -271,21 +257,27 @@ int TEntity::PointEntity(const std::shared_ptr<TEntity>& target, float roll) {
 }
 
 // The entity's own brush takes each setting exactly as the brush's own setter stores it.
-int TEntity::EntityColor(float red, float green, float blue) { return brush->BrushColor(red, green, blue); }
-int TEntity::EntityAlpha(float alpha) { return brush->BrushAlpha(alpha); }
-int TEntity::EntityShininess(float shine) { return brush->BrushShininess(shine); }
+int TEntity::EntityColor(float red, float green, float blue) {
+    if (Freed()) return 0;  // freed: changes nothing
+    return brush->BrushColor(red, green, blue);
+}
+int TEntity::EntityAlpha(float alpha) { if (Freed()) return 0; return brush->BrushAlpha(alpha); }
+int TEntity::EntityShininess(float shine) { if (Freed()) return 0; return brush->BrushShininess(shine); }
 int TEntity::EntityTexture(const std::shared_ptr<TTexture>& texture, int frame, int index) {
+    if (Freed()) return 0;  // freed: changes nothing
     return brush->BrushTexture(texture, frame, index);
 }
-int TEntity::EntityFX(int fx) { return brush->BrushFX(fx); }
+int TEntity::EntityFX(int fx) { if (Freed()) return 0; return brush->BrushFX(fx); }
 
 int TEntity::EntityBlend(int blend) {
+    if (Freed()) return 0;  // freed: changes nothing
     brush->BrushBlend(blend);
-    set_surface_blends(*this, blend);
+    BlendChanged(blend);
     return 0;
 }
 
 int TEntity::EntityAutoFade(float near_dist, float far_dist) {
+    if (Freed()) return 0;  // freed: changes nothing
     auto_fade = 1;
     fade_near = near_dist;
     fade_far = far_dist;
@@ -293,28 +285,33 @@ int TEntity::EntityAutoFade(float near_dist, float far_dist) {
 }
 
 int TEntity::PaintEntity(const std::shared_ptr<TBrush>& b) {
+    if (Freed()) return 0;  // freed: changes nothing
     if (!b) return 0;  // nothing to copy from
     brush->PaintFrom(*b);  // the entity keeps its own frame
     return 0;
 }
 
 int TEntity::EntityOrder(int new_order) {
+    if (Freed()) return 0;  // freed: changes nothing
     order = new_order;
-    reinsert_camera(*this);
+    OrderChanged();
     return 0;
 }
 
 int TEntity::ShowEntity() {
+    if (Freed()) return 0;  // freed: changes nothing
     hide = 0;
     return 0;
 }
 
 int TEntity::HideEntity() {
+    if (Freed()) return 0;  // freed: changes nothing
     hide = 1;
     return 0;
 }
 
 int TEntity::Hidden() const {
+    if (Freed()) return 0;  // freed: changes nothing
     if (hide == 1) return 1;
     for (auto a = parent.lock(); a; a = a->parent.lock()) {
         if (a->hide == 1) return 1;
@@ -323,11 +320,13 @@ int TEntity::Hidden() const {
 }
 
 int TEntity::NameEntity(const std::string& new_name) {
+    if (Freed()) return 0;  // freed: changes nothing
     name = new_name;
     return 0;
 }
 
 int TEntity::EntityParent(const std::shared_ptr<TEntity>& new_parent, int global) {
+    if (Freed() || (new_parent && new_parent->Freed())) return 0;  // freed: changes nothing
     // A parent inside this entity's own subtree would close a loop.
     for (const TEntity* a = new_parent.get(); a; a = a->parent.lock().get()) {
         if (a == this) return 0;
@@ -371,37 +370,42 @@ int TEntity::EntityParent(const std::shared_ptr<TEntity>& new_parent, int global
 
 std::shared_ptr<TEntity> TEntity::GetParent() const { return parent.lock(); }
 
-float TEntity::EntityX(int global) const { return global != 0 ? mat->grid[3][0] : px; }
-float TEntity::EntityY(int global) const { return global != 0 ? mat->grid[3][1] : py; }
-float TEntity::EntityZ(int global) const { return global != 0 ? -mat->grid[3][2] : -pz; }
+float TEntity::EntityX(int global) const { if (Freed()) return 0.0f; return global != 0 ? mat->grid[3][0] : px; }
+float TEntity::EntityY(int global) const { if (Freed()) return 0.0f; return global != 0 ? mat->grid[3][1] : py; }
+float TEntity::EntityZ(int global) const { if (Freed()) return 0.0f; return global != 0 ? -mat->grid[3][2] : -pz; }
 
 float TEntity::EntityPitch(int global) const {
+    if (Freed()) return 0.0f;  // freed: changes nothing
     if (global == 0) return -rx;
     const auto& m = mat->grid;
     return snap(atan2f_deg(m[2][1], std::sqrt(m[2][0] * m[2][0] + m[2][2] * m[2][2])));
 }
 
 float TEntity::EntityYaw(int global) const {
+    if (Freed()) return 0.0f;  // freed: changes nothing
     if (global == 0) return ry;
     return atan2f_deg(snap(mat->grid[2][0]), snap(mat->grid[2][2]));
 }
 
 float TEntity::EntityRoll(int global) const {
+    if (Freed()) return 0.0f;  // freed: changes nothing
     if (global == 0) return rz;
     return atan2f_deg(snap(mat->grid[0][1]), snap(mat->grid[1][1]));
 }
 
-std::string TEntity::EntityClass() const { return class_name; }
-std::string TEntity::EntityName() const { return name; }
+std::string TEntity::EntityClass() const { if (Freed()) return {}; return class_name; }
+std::string TEntity::EntityName() const { if (Freed()) return {}; return name; }
 
 int TEntity::CountChildren() const { return static_cast<int>(child_list.Count()); }
 
 std::shared_ptr<TEntity> TEntity::GetChild(int n) const {
+    if (Freed()) return nullptr;  // freed: changes nothing
     if (n < 1) return nullptr;
     return child_list.ValueAt(static_cast<std::size_t>(n - 1));
 }
 
 std::shared_ptr<TEntity> TEntity::FindChild(const std::string& wanted) const {
+    if (Freed()) return nullptr;  // freed: changes nothing
     for (const auto& child : child_list) {
         if (child->EntityName() == wanted) return child;
         if (auto found = child->FindChild(wanted)) return found;
@@ -410,11 +414,13 @@ std::shared_ptr<TEntity> TEntity::FindChild(const std::string& wanted) const {
 }
 
 float TEntity::EntityDistance(const std::shared_ptr<TEntity>& other) const {
+    if (Freed() || (other && other->Freed())) return 0.0f;  // freed: changes nothing
     return std::sqrt(EntityDistanceSquared(other));
 }
 
 float TEntity::DeltaYaw(const std::shared_ptr<TEntity>& other) const {
     assert(other && "DeltaYaw: null entity");
+    if (Freed() || other->Freed()) return 0.0f;  // freed: changes nothing
     const float dx = other->EntityX(1) - EntityX(1);
     const float dz = other->EntityZ(1) - EntityZ(1);
     return -atan2f_deg(dx, dz);
@@ -422,6 +428,7 @@ float TEntity::DeltaYaw(const std::shared_ptr<TEntity>& other) const {
 
 float TEntity::DeltaPitch(const std::shared_ptr<TEntity>& other) const {
     assert(other && "DeltaPitch: null entity");
+    if (Freed() || other->Freed()) return 0.0f;  // freed: changes nothing
     const float dx = other->EntityX(1) - EntityX(1);
     const float dy = other->EntityY(1) - EntityY(1);
     const float dz = other->EntityZ(1) - EntityZ(1);
@@ -430,18 +437,21 @@ float TEntity::DeltaPitch(const std::shared_ptr<TEntity>& other) const {
 
 int TEntity::TFormPoint(float x, float y, float z, const std::shared_ptr<TEntity>& source,
                         const std::shared_ptr<TEntity>& dest) {
+    if ((source && source->Freed()) || (dest && dest->Freed())) return 0;  // freed: changes nothing
     tform(tform_point_mat(), true, x, y, z, source.get(), dest.get());
     return 0;
 }
 
 int TEntity::TFormVector(float x, float y, float z, const std::shared_ptr<TEntity>& source,
                          const std::shared_ptr<TEntity>& dest) {
+    if ((source && source->Freed()) || (dest && dest->Freed())) return 0;  // freed: changes nothing
     tform(tform_vector_mat(), false, x, y, z, source.get(), dest.get());
     return 0;
 }
 
 int TEntity::TFormNormal(float x, float y, float z, const std::shared_ptr<TEntity>& source,
                          const std::shared_ptr<TEntity>& dest) {
+    if ((source && source->Freed()) || (dest && dest->Freed())) return 0;  // freed: changes nothing
     TFormVector(x, y, z, source, dest);
     const float len = std::sqrt(tformed_x * tformed_x + tformed_y * tformed_y + tformed_z * tformed_z);
     if (len == 0.0f) return 0;  // no direction to normalise: stays (0, 0, 0)
@@ -456,11 +466,13 @@ float TEntity::TFormedY() { return tformed_y; }
 float TEntity::TFormedZ() { return tformed_z; }
 
 float TEntity::GetMatElement(int row, int column) const {
+    if (Freed()) return 0.0f;  // freed: changes nothing
     if (row < 0 || row > 3 || column < 0 || column > 3) return 0.0f;  // no such element
     return mat->grid[row][column];
 }
 
 int TEntity::ResetEntity() {
+    if (Freed()) return 0;  // freed: changes nothing
     no_collisions = 0;
     collision.clear();
     old_x = EntityX(1);
@@ -470,12 +482,14 @@ int TEntity::ResetEntity() {
 }
 
 int TEntity::EntityRadius(float rx_, float ry_) {
+    if (Freed()) return 0;  // freed: changes nothing
     radius_x = rx_;
     radius_y = ry_ != 0.0f ? ry_ : rx_;
     return 0;
 }
 
 int TEntity::EntityBox(float x, float y, float z, float w, float h, float d) {
+    if (Freed()) return 0;  // freed: changes nothing
     box_x = x;
     box_y = y;
     box_z = z;
@@ -486,6 +500,7 @@ int TEntity::EntityBox(float x, float y, float z, float w, float h, float d) {
 }
 
 int TEntity::EntityType(int type, int recursive) {
+    if (Freed()) return 0;  // freed: changes nothing
     if (!valid_type(type)) return 0;  // no list slot for it
     if (collision_type != type) {
         if (collision_type != 0) leave_type_list(this, collision_type);
@@ -502,6 +517,7 @@ int TEntity::EntityType(int type, int recursive) {
 }
 
 int TEntity::EntityPickMode(int mode, int new_obscurer) {
+    if (Freed()) return 0;  // freed: changes nothing
     if (pick_mode == 0 && mode != 0) {
         TGlobal::pickable_entities.AddLast(shared_from_this());
     } else if (pick_mode != 0 && mode == 0) {
@@ -513,6 +529,7 @@ int TEntity::EntityPickMode(int mode, int new_obscurer) {
 }
 
 std::shared_ptr<TEntity> TEntity::EntityCollided(int type) const {
+    if (Freed()) return nullptr;  // freed: changes nothing
     for (int i = 1; i <= CountCollisions(); ++i) {
         auto e = CollisionEntity(i);
         if (e && e->collision_type == type) return e;
@@ -555,9 +572,10 @@ std::shared_ptr<TSurface> TEntity::CollisionSurface(int i) const {
 }
 int TEntity::CollisionTriangle(int i) const { auto r = record(*this, i); return r ? r->tri : 0; }
 
-int TEntity::GetEntityType() const { return collision_type; }
+int TEntity::GetEntityType() const { if (Freed()) return 0; return collision_type; }
 
 int TEntity::MeshCullRadius(float radius) {
+    if (Freed()) return 0;  // freed: changes nothing
     cull_radius = -radius;
     return 0;
 }
@@ -573,14 +591,15 @@ float scale_on(const TEntity& e, float TEntity::*axis, int global) {
 }
 }  // namespace
 
-float TEntity::EntityScaleX(int global) const { return scale_on(*this, &TEntity::sx, global); }
-float TEntity::EntityScaleY(int global) const { return scale_on(*this, &TEntity::sy, global); }
-float TEntity::EntityScaleZ(int global) const { return scale_on(*this, &TEntity::sz, global); }
+float TEntity::EntityScaleX(int global) const { if (Freed()) return 0.0f; return scale_on(*this, &TEntity::sx, global); }
+float TEntity::EntityScaleY(int global) const { if (Freed()) return 0.0f; return scale_on(*this, &TEntity::sy, global); }
+float TEntity::EntityScaleZ(int global) const { if (Freed()) return 0.0f; return scale_on(*this, &TEntity::sz, global); }
 
 int TEntity::BoundingSphereNew(float& x, float& y, float& z, float& radius) const {
+    if (Freed()) return 0;  // freed: changes nothing
     const float r = std::fabs(cull_radius);
     float cx, cy, cz;
-    if (!mesh_bounds_centre(*this, cx, cy, cz)) {
+    if (!BoundsCentre(cx, cy, cz)) {
         x = EntityX(1);
         y = EntityY(1);
         z = EntityZ(1);
@@ -609,6 +628,7 @@ int TEntity::CountAllChildren(const std::shared_ptr<TEntity>& entity, int start)
 }
 
 std::shared_ptr<TEntity> TEntity::GetChildFromAll(int n, int& counter, const std::shared_ptr<TEntity>& entity) {
+    if (Freed()) return nullptr;  // freed: changes nothing
     const TEntity& from = entity ? *entity : *this;
     for (const auto& child : from.child_list) {
         ++counter;
@@ -619,6 +639,7 @@ std::shared_ptr<TEntity> TEntity::GetChildFromAll(int n, int& counter, const std
 }
 
 int TEntity::UpdateMat(int load_identity) {
+    if (Freed()) return 0;  // freed: changes nothing
     if (load_identity == 1) mat->LoadIdentity();
     mat->Translate(px, py, pz);
     mat->Rotate(rx, ry, rz);
@@ -627,6 +648,8 @@ int TEntity::UpdateMat(int load_identity) {
 }
 
 int TEntity::AddParent(const std::shared_ptr<TEntity>& new_parent) {
+    if (Freed()) return 0;  // freed: changes nothing
+    if (new_parent && new_parent->Freed()) return 0;  // a freed parent holds no children: stays at the root
     parent = new_parent;
     if (new_parent) {
         mat->Overwrite(*new_parent->mat);
@@ -646,6 +669,7 @@ int TEntity::UpdateChildren(const std::shared_ptr<TEntity>& entity) {
 
 float TEntity::EntityDistanceSquared0(const std::shared_ptr<TEntity>& other) const {
     assert(other && "EntityDistanceSquared0: null entity");
+    if (Freed() || other->Freed()) return 0.0f;  // freed: changes nothing
     const float dx = other->EntityX(1) - EntityX(1);
     const float dy = other->EntityY(1) - EntityY(1);
     const float dz = other->EntityZ(1) - EntityZ(1);
@@ -654,11 +678,16 @@ float TEntity::EntityDistanceSquared0(const std::shared_ptr<TEntity>& other) con
 
 float TEntity::EntityDistanceSquared(const std::shared_ptr<TEntity>& other) const {
     assert(other && "EntityDistanceSquared: null entity");
+    if (Freed() || other->Freed()) return 0.0f;  // freed: changes nothing
     const auto& a = mat->grid[3];
     const auto& b = other->mat->grid[3];
     const float dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
     return dx * dx + dy * dy + dz * dz;
 }
+
+bool TEntity::BoundsCentre(float&, float&, float&) const { return false; }
+void TEntity::BlendChanged(int) {}
+void TEntity::OrderChanged() {}
 
 void TEntity::CopyPlacementAndNames(TEntity& copy) const {
     copy.px = px;

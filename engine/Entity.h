@@ -32,7 +32,8 @@ class TSurface;
 // it and brings the children up to date.
 //
 // Counting: children and collision records from 1. Operations returning int return 0 unless
-// a result is named. Using an entity after FreeEntity is the caller's error.
+// a result is named. After FreeEntity a kept handle stays safe: every operation on the freed
+// entity, or taking it as the other entity, changes nothing and returns 0, 0.0, "" or null.
 class TEntity : public std::enable_shared_from_this<TEntity> {
 public:
     TList<TEntity> child_list;              // children in the order they were attached
@@ -93,6 +94,9 @@ public:
     // Leaves world_entities, its collision-type list, pickable_entities and its parent; drops
     // parent, matrix, brush, link and collision records; then frees every child.
     virtual int FreeEntity();
+    // True once FreeEntity has run (the matrix is gone). Every operation starts with this test,
+    // so a class's own operations do too.
+    bool Freed() const { return !mat; }
 
     // Placement. See the class comment for spaces and the `global` flag.
     // global 1 under a parent: the world offset in the parent's frame (0 on an axis the
@@ -228,7 +232,8 @@ public:
     // load_identity 1: start from the identity; then Translate(p), Rotate(r), Scale(s).
     int UpdateMat(int load_identity);
     // Sets the parent (null allowed), copies its matrix and appends this entity to its
-    // children. Does not leave an earlier parent.
+    // children. Does not leave an earlier parent. A freed parent is not taken: the entity
+    // stays at the root.
     int AddParent(const std::shared_ptr<TEntity>& new_parent);
     // Rebuilds every descendant's matrix from its parent's, depth first.
     static int UpdateChildren(const std::shared_ptr<TEntity>& entity);
@@ -248,7 +253,15 @@ public:
     // RebuildMat, then every descendant's matrix: the step each placement setter ends with.
     void RebuildTree();
 
+    // Centre of the entity's bounding box (entity space, API handedness), as used by bounds
+    // and view tests; false for classes without a box (their position stands for it).
+    virtual bool BoundsCentre(float& x, float& y, float& z) const;
+
 protected:
+    // Class hooks of the base operations. EntityBlend calls BlendChanged after setting the
+    // entity brush's blend; EntityOrder calls OrderChanged after storing the new order.
+    virtual void BlendChanged(int blend);
+    virtual void OrderChanged();
     // Copies position, scale, rotation, quaternion, name, class text and order; hide = 0.
     void CopyPlacementAndNames(TEntity& copy) const;
     // Shared part of every class's CopyEntity: copies the children onto `copy`, attaches the
@@ -261,6 +274,7 @@ protected:
 
 template <class T>
 int TEntity::EntityListAdd(TList<T>& list) {
+    if (Freed()) return 0;  // freed: lists nothing
     std::shared_ptr<T> self = std::dynamic_pointer_cast<T>(shared_from_this());
     assert(self && "EntityListAdd: entity is not of the list's element type");
     typename TList<T>::Link at = list.begin();

@@ -17,6 +17,7 @@ class TTextureFilter;
 class TCollisionPair;
 class TBatchSpriteMesh;
 class TMatrix;
+class TMesh;
 
 // TGlobal: static front of the engine; never instantiated. Lists exist from program start
 // (static storage) and are never replaced; they keep their members alive until freed.
@@ -72,12 +73,14 @@ public:
     // 16 choose that many passes (1 reads as 2) and copy the jitter rows into aa_jitter (rows
     // beyond keep older values); any other count turns it off with 0 passes. Needs no GL.
     static int AntiAlias(int samples);
-    // Front faces as lines (non-zero) or filled (0); back-face mode untouched. Needs GL.
+    // Front faces as lines (non-zero) or filled (0); back-face mode untouched. Needs GL
+    // (without a context: logged, nothing done).
     static int Wireframe(int enable);
     // Stores the colour (API 0..255) divided by 255, unclamped. Needs no GL.
     static int AmbientLight(float red, float green, float blue);
-    // The engine's GL defaults after the window opens: texture filter ("", 9), GLEW, the
-    // hardware probe, vbo_enabled, saving the 2D layer's state, EnableStates, lighting model,
+    // The engine's GL defaults after the window opens: texture filter ("", 9), GLEW (a
+    // failure logged), the hardware probe, vbo_enabled (1 only when the driver offers buffer
+    // objects and their entry points were loaded), saving the 2D layer's state, EnableStates, lighting model,
     // depth and alpha functions. Called by Graphics3D only. Returns 0.
     static int GraphicsInit();
     // Enables lighting, depth test, fog, culling, scissor test, normalize and the vertex,
@@ -88,6 +91,27 @@ public:
     // is left at the last one pushed. RestoreStateStacks pops the same, one for one.
     static void SaveStateStacks();
     static void RestoreStateStacks();
+
+    // Render loop. Draws every visible camera of world_cameras in list order (through
+    // RenderWorldAA while aa_enabled). A camera with a zero-size viewport is skipped.
+    static int RenderWorld();
+    // aa_passes passes of every visible camera, each jittered by its aa_jitter row and added
+    // to the accumulation buffer at 1 / aa_passes, then returned to the colour buffer; the
+    // accumulation clear and return cover the whole window. aa_pass is 0 afterwards.
+    static int RenderWorldAA();
+    // The camera's and every light's Update, then every visible mesh in view in draw order:
+    // positive orders (highest first), opaque order 0 (newest first), transparent order 0
+    // (far to near), negative orders (-1 first). Brush fx bit 16 skips the view test; a view
+    // test below 1 culls. Sprites are turned to the camera before any mesh draws.
+    static int RenderCamera(const std::shared_ptr<TCamera>& camera);
+    // fade_alpha of the mesh for its distance d from the camera: 0 below fade_near, 1 from
+    // fade_far (and at fade_near when fade_far <= fade_near), linear between.
+    static int AutoFade(const std::shared_ptr<TCamera>& camera, const std::shared_ptr<TMesh>& mesh);
+    // Inserts the mesh into a render list in draw sequence by its order and alpha_order.
+    static int RenderListAdd(const std::shared_ptr<TMesh>& mesh, TList<TMesh>& list);
+    // Sprite matrices (mat_sp) for every sprite of the list: view mode 2 keeps the sprite's
+    // orientation; any other mode takes the camera's, then roll, scale and handle apply.
+    static int UpdateSprites(const std::shared_ptr<TCamera>& camera, TList<TMesh>& list);
 };
 
 // Engine module start-up: runs once (a second call returns at once); returns 0.

@@ -3,11 +3,14 @@
 #include <GL/glew.h>
 
 #include <cstdio>
+#include <string>
 
+#include "engine/GLContext.h"
 #include "engine/Global.h"
 #include "engine/HardwareInfo.h"
 #include "engine/Texture.h"
 #include "platform/graphics.h"
+#include "platform/system.h"
 
 namespace kestrel {
 
@@ -40,15 +43,20 @@ int TGlobal::Graphics3D(int width, int height, int depth, int mode, int rate, in
 }
 
 int TGlobal::Wireframe(int enable) {
+    if (!GLContextReady("Wireframe")) return 0;
     glPolygonMode(GL_FRONT, enable ? GL_LINE : GL_FILL);
     return 0;
 }
 
 int TGlobal::GraphicsInit() {
     TTexture::TextureFilter("", TEX_COLOR | TEX_MIPMAPPED);
-    glewInit();
+    const GLenum glew = glewInit();
+    if (glew != GLEW_OK)
+        debug_log(std::string("GraphicsInit: GLEW did not start: ") + reinterpret_cast<const char*>(glewGetErrorString(glew)));
     THardwareInfo::GetInfo();
-    vbo_enabled = THardwareInfo::vbo_support;
+    // Buffer objects only when the driver offers them and their entry points were loaded.
+    const bool buffer_calls = glGenBuffersARB && glBindBufferARB && glBufferDataARB && glDeleteBuffersARB;
+    vbo_enabled = THardwareInfo::vbo_support && buffer_calls ? 1 : 0;
     color_matrix = THardwareInfo::extensions.find("GL_ARB_imaging") != std::string::npos;
     SaveStateStacks();
     EnableStates();

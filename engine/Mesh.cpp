@@ -10,7 +10,7 @@
 #include "engine/Matrix.h"
 #include "engine/Surface.h"
 #include "engine/Texture.h"
-#include "engine/smooth_normals.h"
+#include "engine/SmoothNormals.h"
 
 namespace kestrel {
 
@@ -54,6 +54,7 @@ std::shared_ptr<TMesh> TMesh::CreateMesh(const std::shared_ptr<TEntity>& parent)
 }
 
 std::shared_ptr<TEntity> TMesh::CopyEntity(const std::shared_ptr<TEntity>& parent) {
+    if (Freed()) return nullptr;  // freed: changes nothing
     auto copy = std::make_shared<TMesh>();
     CopyEntityBase(copy, parent);
 
@@ -131,7 +132,22 @@ int TMesh::FreeEntity() {
     return 0;
 }
 
+bool TMesh::BoundsCentre(float& x, float& y, float& z) const {
+    x = min_x + (max_x - min_x) / 2.0f;
+    y = min_y + (max_y - min_y) / 2.0f;
+    z = min_z + (max_z - min_z) / 2.0f;
+    return true;
+}
+
+void TMesh::BlendChanged(int blend) {
+    if (!surf_list) return;
+    for (const auto& s : *surf_list) {
+        if (s->brush) s->brush->blend = blend;
+    }
+}
+
 std::shared_ptr<TMesh> TMesh::CopyMesh(const std::shared_ptr<TEntity>& parent) {
+    if (Freed()) return nullptr;  // freed: changes nothing
     auto mesh = CreateMesh(parent);
     AddMesh(mesh);
     return mesh;
@@ -154,6 +170,7 @@ int CopyVertex(const TSurface& from, int v, TSurface& to) {
 }  // namespace
 
 int TMesh::AddMesh(const std::shared_ptr<TMesh>& dest) {
+    if (Freed() || (dest && dest->Freed())) return 0;  // freed: changes nothing
     assert(dest && "TMesh::AddMesh: null destination");
     // Snapshots first: dest may be this mesh or share its surface list, so the counts are
     // taken before anything is added.
@@ -191,6 +208,7 @@ int TMesh::AddMesh(const std::shared_ptr<TMesh>& dest) {
 }
 
 std::shared_ptr<TMesh> TMesh::CollapseAnimMesh(std::shared_ptr<TMesh> dest) {
+    if (Freed()) return nullptr;  // freed: changes nothing
     if (!dest) dest = std::make_shared<TMesh>();
     TransformMesh(*mat);
     AddMesh(dest);
@@ -227,6 +245,7 @@ void EditPositions(const std::vector<std::shared_ptr<TSurface>>& surfaces, F f) 
 }  // namespace
 
 int TMesh::ScaleMesh(float x, float y, float z) {
+    if (Freed()) return 0;  // freed: changes nothing
     EditPositions(FirstSurfaces(no_surfs), [=](float* p) {
         p[0] *= x;
         p[1] *= y;
@@ -237,6 +256,7 @@ int TMesh::ScaleMesh(float x, float y, float z) {
 }
 
 int TMesh::PositionMesh(float x, float y, float z) {
+    if (Freed()) return 0;  // freed: changes nothing
     EditPositions(FirstSurfaces(no_surfs), [=](float* p) {
         p[0] += x;
         p[1] += y;
@@ -259,6 +279,7 @@ void Apply(const TMatrix& m, float* p, bool translate) {
 }  // namespace
 
 int TMesh::RotateMesh(float pitch, float yaw, float roll) {
+    if (Freed()) return 0;  // freed: changes nothing
     TMatrix m;
     m.LoadIdentity();
     m.Rotate(-pitch, yaw, roll);
@@ -269,6 +290,7 @@ int TMesh::RotateMesh(float pitch, float yaw, float roll) {
 }
 
 int TMesh::TransformMesh(const TMatrix& m) {
+    if (Freed()) return 0;  // freed: changes nothing
     for (const auto& s : FirstSurfaces(no_surfs)) {
         float* p = s->vert_coords.data();
         float* n = s->vert_norm.data();
@@ -281,6 +303,7 @@ int TMesh::TransformMesh(const TMatrix& m) {
 }
 
 int TMesh::FlipMesh() {
+    if (Freed()) return 0;  // freed: changes nothing
     for (const auto& s : *surf_list) {
         std::uint16_t* t = s->tris.data();
         for (int i = 0; i < s->no_tris; ++i, t += 3) std::swap(t[0], t[2]);
@@ -293,6 +316,7 @@ int TMesh::FlipMesh() {
 }
 
 int TMesh::FitMesh(float x, float y, float z, float w, float h, float d, int uniform) {
+    if (Freed()) return 0;  // freed: changes nothing
     if (uniform == 1) {
         const float W = MeshWidth(), H = MeshHeight(), D = MeshDepth();
         const float rw = W / w, rh = H / h, rd = D / d;
@@ -355,6 +379,7 @@ int TMesh::FitMesh(float x, float y, float z, float w, float h, float d, int uni
 }
 
 int TMesh::UpdateNormals() {
+    if (Freed()) return 0;  // freed: changes nothing
     for (const auto& s : FirstSurfaces(CountSurfaces())) {
         const auto nv = static_cast<std::size_t>(std::max(s->no_verts, 0));
         const auto nt = static_cast<std::size_t>(std::max(s->no_tris, 0));
@@ -369,12 +394,14 @@ int TMesh::UpdateNormals() {
 // ---- painting and surfaces ----
 
 int TMesh::PaintMesh(const std::shared_ptr<TBrush>& b) {
+    if (Freed()) return 0;  // freed: changes nothing
     if (!b) return 0;  // nothing to copy from
     for (const auto& s : *surf_list) s->PaintSurface(b);
     return 0;
 }
 
 std::shared_ptr<TSurface> TMesh::CreateSurface(const std::shared_ptr<TBrush>& b) {
+    if (Freed()) return nullptr;  // freed: changes nothing
     auto s = std::make_shared<TSurface>();
     surf_list->AddLast(s);
     ++no_surfs;
@@ -384,6 +411,7 @@ std::shared_ptr<TSurface> TMesh::CreateSurface(const std::shared_ptr<TBrush>& b)
 }
 
 std::shared_ptr<TSurface> TMesh::GetSurface(int index) const {
+    if (Freed()) return nullptr;  // freed: changes nothing
     if (index < 1) return nullptr;
     int n = 0;
     for (const auto& s : *surf_list) {
@@ -393,6 +421,7 @@ std::shared_ptr<TSurface> TMesh::GetSurface(int index) const {
 }
 
 std::shared_ptr<TSurface> TMesh::FindSurface(const std::shared_ptr<TBrush>& b) const {
+    if (Freed()) return nullptr;  // freed: changes nothing
     for (const auto& s : *surf_list) {
         if (TBrush::CompareBrushes(b, s->brush) == 1) return s;
     }
@@ -400,12 +429,14 @@ std::shared_ptr<TSurface> TMesh::FindSurface(const std::shared_ptr<TBrush>& b) c
 }
 
 int TMesh::CountVertices() const {
+    if (Freed()) return 0;  // freed: changes nothing
     int n = 0;
     for (const auto& s : FirstSurfaces(CountSurfaces())) n += s->CountVertices();
     return n;
 }
 
 int TMesh::CountTriangles() const {
+    if (Freed()) return 0;  // freed: changes nothing
     int n = 0;
     for (const auto& s : FirstSurfaces(CountSurfaces())) n += s->CountTriangles();
     return n;
@@ -414,6 +445,7 @@ int TMesh::CountTriangles() const {
 // ---- bounds and blending ----
 
 int TMesh::GetBounds() {
+    if (Freed()) return 0;  // freed: changes nothing
     if (reset_bounds != 1) return 0;
     reset_bounds = 0;
     min_x = min_y = min_z = 1000000000.0f;
@@ -447,16 +479,19 @@ int TMesh::GetBounds() {
 }
 
 float TMesh::MeshWidth() {
+    if (Freed()) return 0.0f;  // freed: changes nothing
     GetBounds();
     return max_x - min_x;
 }
 
 float TMesh::MeshHeight() {
+    if (Freed()) return 0.0f;  // freed: changes nothing
     GetBounds();
     return max_y - min_y;
 }
 
 float TMesh::MeshDepth() {
+    if (Freed()) return 0.0f;  // freed: changes nothing
     GetBounds();
     return max_z - min_z;
 }
@@ -471,6 +506,7 @@ bool NeedsBlending(const TBrush& b) {
 }  // namespace
 
 int TMesh::Alpha() {
+    if (Freed()) return 0;  // freed: changes nothing
     int a = 0;
     if (brush && NeedsBlending(*brush)) a = 1;
     for (const auto& s : *surf_list) {

@@ -23,7 +23,8 @@ class TSurface;
 // Geometry edits only mark: reset_bounds (bounds and cull radius, rebuilt by GetBounds),
 // col_tree->reset_col_tree (rebuilt before the next pick or collision test) and each changed
 // surface's reset_vbo bits. Coordinates in arguments and bounds are API (left-handed) values;
-// angles are degrees. Operations returning int return 0 unless a result is named.
+// angles are degrees. Operations returning int return 0 unless a result is named. On a freed
+// mesh every operation changes nothing and returns 0 or null, as on any freed entity.
 class TMesh : public TEntity {
 public:
     float min_x = 0.0f, min_y = 0.0f, min_z = 0.0f;  // bounding box, API coordinates; valid
@@ -93,7 +94,7 @@ public:
     float MeshWidth();
     float MeshHeight();
     float MeshDepth();
-    int CountSurfaces() const { return no_surfs; }
+    int CountSurfaces() const { return Freed() ? 0 : no_surfs; }
     // index-th surface of surf_list from 1 (beyond no_surfs too); null out of range.
     std::shared_ptr<TSurface> GetSurface(int index) const;
     // First listed surface whose brush compares equal; null when none.
@@ -119,6 +120,13 @@ public:
     // fx 32, or an alpha-flagged texture in slot 0) or the entity fades; marks alpha_enable on
     // the first such surface and every later one.
     int Alpha();
+
+    // Centre of the bounding box as it stands (not refreshed).
+    bool BoundsCentre(float& x, float& y, float& z) const override;
+
+protected:
+    // Every surface brush follows the entity's blend.
+    void BlendChanged(int blend) override;
 
 private:
     // The first `count` surfaces of surf_list (surfaces 1..count), as a snapshot.

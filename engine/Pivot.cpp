@@ -5,6 +5,7 @@
 namespace kestrel {
 
 std::shared_ptr<TEntity> TPivot::CopyEntity(const std::shared_ptr<TEntity>& parent) {
+    if (Freed()) return nullptr;  // freed: nothing to copy
     auto copy = std::make_shared<TPivot>();
     CopyEntityBase(copy, parent);
     return copy;

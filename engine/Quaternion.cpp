@@ -77,4 +77,14 @@ int TQuaternion::Slerp(float a1, float a2, float a3, float a4, float b1, float b
     return 0;
 }
 
+void euler_to_quaternion(float* q, float a, float b, float c) {
+    const float A = -a / 2.0f, B = b / 2.0f, C = -c / 2.0f;
+    const float sA = std::sin(A), cA = std::cos(A), sB = std::sin(B), cB = std::cos(B);
+    const float sC = std::sin(C), cC = std::cos(C);
+    q[0] = cA * cB * cC - sA * sB * sC;
+    q[1] = sA * cB * cC - cA * sB * sC;
+    q[2] = cA * sB * cC + sA * cB * sC;
+    q[3] = cA * cB * sC + sA * sB * cC;
+}
+
 }  // namespace kestrel

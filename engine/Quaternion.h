@@ -24,4 +24,7 @@ public:
                      float& r1, float& r2, float& r3, float& r4, float t);
 };
 
+// Euler angles a, b, c (radians) to a quaternion written to q[0..3].
+void euler_to_quaternion(float* q, float a, float b, float c);
+
 }  // namespace kestrel

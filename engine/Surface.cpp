@@ -6,6 +6,7 @@
 #include <cassert>
 
 #include "engine/Brush.h"
+#include "engine/GLContext.h"
 #include "platform/graphics.h"
 
 namespace kestrel {
@@ -271,15 +272,19 @@ bool TSurface::IndicesValid() const {
 }
 
 bool TSurface::VBONeedsUpdate() const {
-    if (vbo_id[0] == 0 || reset_vbo != 0) return true;
+    if (vbo_id[0] == 0 || reset_vbo != 0 || vbo_generation != graphics_context_generation()) return true;
     return std::any_of(vbo_verts_.begin(), vbo_verts_.end(), [this](int n) { return n < no_verts; });
 }
 
 int TSurface::UpdateVBO() {
+    if (!GLContextReady("UpdateVBO")) return 0;
+    if (!glGenBuffersARB || !glBindBufferARB || !glBufferDataARB) return 0;  // the driver has no buffer objects
     if (!IndicesValid()) return 0;  // a draw from these buffers would read past the arrays
+    if (vbo_id[0] != 0 && vbo_generation != graphics_context_generation()) FreeVBO();  // of a closed context
     int bits = reset_vbo;
     if (vbo_id[0] == 0) {
         glGenBuffersARB(6, vbo_id.data());
+        vbo_generation = graphics_context_generation();
         vbo_verts_.fill(0);
         bits = VBO_ALL;
     }
@@ -319,9 +324,13 @@ int TSurface::UpdateVBO() {
 int TSurface::UpdatePositionVBO() {
     const auto nv = static_cast<std::size_t>(std::max(no_verts, 0));
     if (vert_coords.size() < nv * 3) return 0;  // the buffer would be read past the positions
+    if (!GLContextReady("UpdatePositionVBO")) return 0;
+    if (!glGenBuffersARB || !glBindBufferARB || !glBufferDataARB) return 0;  // the driver has no buffer objects
+    if (vbo_id[0] != 0 && vbo_generation != graphics_context_generation()) FreeVBO();  // of a closed context
     int bits = reset_vbo;
     if (vbo_id[0] == 0) {
         glGenBuffersARB(1, vbo_id.data());
+        vbo_generation = graphics_context_generation();
         vbo_verts_.fill(0);
         bits = VBO_ALL;
     }
@@ -337,9 +346,8 @@ int TSurface::UpdatePositionVBO() {
 
 int TSurface::FreeVBO() {
     if (vbo_id[0] == 0) return 0;
-    // Without a context the buffers went with it; only the names are left to forget.
-    if (graphics_has_context()) glDeleteBuffersARB(6, vbo_id.data());
-    vbo_id.fill(0);
+    // Names of a closed context went with it: they are only forgotten.
+    graphics_delete_names(GL_NAME_BUFFER, vbo_generation, vbo_id.data(), 6);
     vbo_verts_.fill(0);
     reset_vbo = VBO_ALL;
     return 0;

@@ -26,7 +26,8 @@ enum SurfaceDirty : int {
 // in both). Vertices and triangles count from 0. Accessors do not range-check in release
 // builds: callers keep v < no_verts, t < no_tris, corner in 0..2.
 // GL work (UpdateVBO, FreeVBO, the destructor) needs the engine's GL context current; without
-// one FreeVBO only forgets the names. Operations returning int return 0 unless stated.
+// it UpdateVBO does nothing (logged) and FreeVBO only forgets the names. Buffers made in a
+// context that has since closed are never deleted, only forgotten. Operations returning int return 0 unless stated.
 class TSurface final {
 public:
     int no_verts = 0;
@@ -44,6 +45,7 @@ public:
     // GL buffer names: 0 coords, 1 tex set 0, 2 tex set 1, 3 normals, 4 colours, 5 triangles
     // (element 6 unused). Element 0 == 0 means the buffers do not exist.
     std::array<unsigned int, 7> vbo_id{};
+    unsigned vbo_generation = 0;  // GL context generation that made the names in vbo_id
     int vert_array_size = 1;  // vertex capacity of the per-vertex arrays
     int tri_array_size = 1;   // triangle capacity of tris
     int vmin = 1000000;       // vertex-index range used by the triangles (kept by the loader)
@@ -111,18 +113,19 @@ public:
     // (-1: all), plus every per-vertex array when the surface has more vertices than its
     // buffers hold; then reset_vbo = 0. A surface whose triangles point past its vertices
     // (IndicesValid false) is not uploaded and keeps its dirty bits. Leaves the last buffer
-    // of each target bound.
+    // of each target bound. Buffers of a closed context are replaced by new ones. Without a
+    // context or the driver's buffer entry points it does nothing.
     int UpdateVBO();
     // For an animation surface, which holds positions alone: creates the position buffer when
     // missing and uploads vert_coords into it when bit 1 (or -1) is set or the buffer holds fewer
     // than no_verts; the other five buffers are never made. Then reset_vbo = 0. Nothing is
     // uploaded when vert_coords holds fewer than no_verts positions.
     int UpdatePositionVBO();
-    // Deletes the six buffers (when there are any and a context exists) and forgets their
-    // names: vbo_id all 0, reset_vbo -1, so a later upload starts afresh.
+    // Deletes the six buffers (when there are any and their context is current) and forgets
+    // their names: vbo_id all 0, reset_vbo -1, so a later upload starts afresh.
     int FreeVBO();
-    // True when UpdateVBO has work: no buffers yet, dirty bits, or buffers shorter than
-    // no_verts.
+    // True when UpdateVBO has work: no buffers yet, buffers of another context, dirty bits, or
+    // buffers shorter than no_verts.
     bool VBONeedsUpdate() const;
 
     // True when tris holds no_tris triangles whose corners are all below no_verts, vert_coords

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/Brush.h"
+#include "engine/GLContext.h"
 #include "engine/Global.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
@@ -36,13 +37,20 @@ constexpr GLenum kCopyFaceTargets[6] = {
     GL_TEXTURE_CUBE_MAP_NEGATIVE_Z, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, GL_TEXTURE_CUBE_MAP_POSITIVE_Y,
 };
 
-// Deletes every GL name in `gltex` and empties it. Without a context the names died with it.
-void DeleteNames(std::vector<unsigned int>& gltex) {
-    if (graphics_has_context()) {
-        for (GLuint name : gltex)
-            if (name != 0) glDeleteTextures(1, &name);
-    }
-    gltex.clear();
+// Deletes every GL name of the texture and empties gltex. Names of a closed context died
+// with it and are only forgotten.
+void DeleteNames(TTexture& t) {
+    graphics_delete_names(GL_NAME_TEXTURE, t.gl_generation, t.gltex.data(), static_cast<int>(t.gltex.size()));
+    t.gltex.clear();
+}
+
+// Makes the current context the texture's: names of an older one are forgotten (zeroed, the
+// slots kept) so that no name of two contexts is ever held at once.
+void AdoptContext(TTexture& t) {
+    const unsigned current = graphics_context_generation();
+    if (t.gl_generation == current) return;
+    graphics_delete_names(GL_NAME_TEXTURE, t.gl_generation, t.gltex.data(), static_cast<int>(t.gltex.size()));
+    t.gl_generation = current;
 }
 
 // True when an RGBA8888 image of w x h, raised to powers of two, can be held (pixmap offsets
@@ -61,7 +69,7 @@ bool SameSettings(const TTexture& a, const TTexture& b) {
 }  // namespace
 
 int TTexture::FreeTexture() {
-    DeleteNames(gltex);
+    DeleteNames(*this);
     pixmap.reset();
     cube_pixmap.clear();
     // The list may hold the last reference: keep this texture alive until the walk is done.
@@ -81,6 +89,7 @@ std::shared_ptr<TTexture> TTexture::CreateTexture(int width, int height, int fla
                                                   std::shared_ptr<TTexture> tex) {
     if (flags & TEX_CUBE_MAP) return CreateCubeMapTexture(width, height, flags, std::move(tex));
     if (width < 1 || height < 1 || frames < 1) return nullptr;  // no image to make
+    if (!GLContextReady("CreateTexture")) return nullptr;
     if (static_cast<long long>(width) * frames > INT_MAX || !Pow2ImageFits(width, height))
         return nullptr;  // too large to hold
     PixmapPtr image = pixmap_create(width * frames, height, PF_RGBA8888, 4);
@@ -92,7 +101,7 @@ std::shared_ptr<TTexture> TTexture::CreateTexture(int width, int height, int fla
     tex->pixmap = std::move(image);
     tex->flags = flags;
     tex->no_frames = frames;
-    DeleteNames(tex->gltex);
+    DeleteNames(*tex);
     tex->gltex.assign(static_cast<std::size_t>(frames), 0u);
     for (int i = 0; i < frames; ++i) tex->UploadFrame(tex->pixmap->Window(width * i, 0, width, height), i);
     return tex;
@@ -106,6 +115,7 @@ std::shared_ptr<TTexture> TTexture::LoadAnimTexture(const std::string& file, int
                                                     int frame_height, int first_frame, int frame_count,
                                                     std::shared_ptr<TTexture> tex) {
     if (flags & TEX_CUBE_MAP) return LoadCubeMapTexture(file, flags, std::move(tex));
+    if (!GLContextReady("LoadTexture")) return nullptr;
     std::string name = file;
     if (!FileFind(name)) return nullptr;
     // Read and check the image before anything is changed or listed.
@@ -113,13 +123,18 @@ std::shared_ptr<TTexture> TTexture::LoadAnimTexture(const std::string& file, int
     if (!image) return nullptr;
     if (!FrameLayoutValid(image->width, image->height, frame_width, frame_height, first_frame, frame_count))
         return nullptr;
+    // Flags as the load gives them, and the image prepared with them, before tex is touched.
+    TTexture probe;
+    probe.file = name;
+    probe.flags = flags;
+    probe.FilterFlags();
+    if (!probe.PreparePixmap(std::move(image))) return nullptr;
     if (!tex) tex = std::make_shared<TTexture>();
     tex->file = name;
     tex->file_abs = FileAbs(name);
-    tex->flags = flags;
-    tex->FilterFlags();
+    tex->flags = probe.flags;
     TGlobal::loaded_textures.AddLast(tex);
-    tex->PreparePixmap(std::move(image));
+    tex->pixmap = std::move(probe.pixmap);
     tex->UploadFrames(frame_width, frame_height, first_frame, frame_count);
     return tex;
 }
@@ -127,6 +142,7 @@ std::shared_ptr<TTexture> TTexture::LoadAnimTexture(const std::string& file, int
 std::shared_ptr<TTexture> TTexture::CreateCubeMapTexture(int width, int height, int flags,
                                                          std::shared_ptr<TTexture> tex) {
     if (width < 1 || height < 1) return nullptr;  // no faces to make
+    if (!GLContextReady("CreateCubeMapTexture")) return nullptr;
     if (width > INT_MAX / 6 || !Pow2ImageFits(width, height)) return nullptr;  // too large to hold
     PixmapPtr image = pixmap_create(width * 6, height, PF_RGBA8888, 4);
     if (!image) return nullptr;  // too large to hold
@@ -143,6 +159,7 @@ std::shared_ptr<TTexture> TTexture::CreateCubeMapTexture(int width, int height, 
 
 std::shared_ptr<TTexture> TTexture::LoadCubeMapTexture(const std::string& file, int flags,
                                                        std::shared_ptr<TTexture> tex) {
+    if (!GLContextReady("LoadCubeMapTexture")) return nullptr;
     std::string name = file;
     if (!FileFind(name)) return nullptr;
     // Look for an equal listed texture with the settings the load would give.
@@ -158,14 +175,15 @@ std::shared_ptr<TTexture> TTexture::LoadCubeMapTexture(const std::string& file, 
     PixmapPtr image = pixmap_load(name);
     if (!image || image->width < 6 || !Pow2ImageFits(image->width / 6, image->height))
         return nullptr;  // unreadable, too narrow for six faces or too large to hold
+    const int face_width = image->width / 6;
+    const int face_height = image->height;
+    if (!probe.PreparePixmap(std::move(image))) return nullptr;
     if (!tex) tex = std::make_shared<TTexture>();
     tex->file = probe.file;
     tex->file_abs = probe.file_abs;
     tex->flags = probe.flags;
     if (!found) TGlobal::loaded_textures.AddLast(tex);
-    const int face_width = image->width / 6;
-    const int face_height = image->height;
-    tex->PreparePixmap(std::move(image));
+    tex->pixmap = std::move(probe.pixmap);
     tex->no_frames = 1;
     tex->UploadCubeFaces(face_width, face_height);
     return tex;
@@ -214,6 +232,8 @@ int TTexture::SetCubeMode(int mode) {
 }
 
 int TTexture::BackBufferToTex(int level, int frame) {
+    if (!GLContextReady("BackBufferToTex")) return 0;
+    if (gl_generation != graphics_context_generation()) return 0;  // its names died with their context
     const int y = TGlobal::height - height;
     if (flags & TEX_CUBE_MAP) {
         if (gltex.empty() || cube_face < 0 || cube_face > 5) return 0;  // freed, or no such face
@@ -285,7 +305,9 @@ int TTexture::Pow2Size(int n) {
 PixmapPtr TTexture::ApplyAlpha(const PixmapPtr& pixmap) {
     if (!pixmap) return nullptr;
     PixmapPtr src = pixmap->format == PF_RGBA8888 ? pixmap : pixmap_convert(*pixmap, PF_RGBA8888);
+    if (!src) return nullptr;  // no RGBA form can be held
     PixmapPtr out = pixmap_create(src->width, src->height, PF_RGBA8888, 4);
+    if (!out) return nullptr;
     for (int y = 0; y < src->height; ++y) {
         const std::uint8_t* s = src->RowAddress(y);
         std::uint8_t* d = out->RowAddress(y);
@@ -309,16 +331,19 @@ bool TTexture::FrameLayoutValid(int image_width, int image_height, int frame_wid
            first_frame >= 0 && frame_count >= 1 && Pow2ImageFits(frame_width, frame_height);
 }
 
-void TTexture::PreparePixmap(PixmapPtr image) {
+bool TTexture::PreparePixmap(PixmapPtr image) {
     assert(image && "TTexture::PreparePixmap: null image");
     const bool had_alpha = FormatHasAlpha(image->format);
     if (image->format != PF_RGBA8888) image = pixmap_convert(*image, PF_RGBA8888);
-    if ((flags & TEX_ALPHA) && !had_alpha) image = ApplyAlpha(image);
-    if (flags & TEX_MASKED) image = pixmap_mask(*image, 0, 0, 0);
+    if (image && (flags & TEX_ALPHA) && !had_alpha) image = ApplyAlpha(image);
+    if (image && (flags & TEX_MASKED)) image = pixmap_mask(*image, 0, 0, 0);
+    if (!image) return false;  // a step could not hold its result
     pixmap = std::move(image);
+    return true;
 }
 
 bool TTexture::UploadFrames(int frame_width, int frame_height, int first_frame, int frame_count) {
+    if (!GLContextReady("UploadFrames")) return false;
     if (!pixmap ||
         !FrameLayoutValid(pixmap->width, pixmap->height, frame_width, frame_height, first_frame, frame_count))
         return false;
@@ -331,8 +356,9 @@ bool TTexture::UploadFrames(int frame_width, int frame_height, int first_frame, 
     int column = first_frame % per_row;
     int row = (first_frame / per_row) % rows;
     no_frames = frame_count;
-    DeleteNames(gltex);
+    DeleteNames(*this);
     gltex.assign(static_cast<std::size_t>(frame_count), 0u);
+    gl_generation = graphics_context_generation();
     for (int j = 0; j < frame_count; ++j) {
         UploadFrame(pixmap->Window(frame_width * column, frame_height * row, frame_width, frame_height), j);
         if (++column == per_row) {
@@ -347,6 +373,8 @@ bool TTexture::UploadFrames(int frame_width, int frame_height, int first_frame, 
 void TTexture::UploadFrame(const PixmapPtr& frame, int index) {
     assert(frame && "TTexture::UploadFrame: null frame");
     assert(index >= 0 && index < static_cast<int>(gltex.size()) && "TTexture::UploadFrame: index outside gltex");
+    if (!GLContextReady("UploadFrame")) return;
+    AdoptContext(*this);
     PixmapPtr img = AdjustPixmap(frame);
     width = img->width;
     height = img->height;
@@ -367,14 +395,16 @@ void TTexture::UploadFrame(const PixmapPtr& frame, int index) {
     }
     no_mipmaps = level;
     GLuint& slot = gltex[static_cast<std::size_t>(index)];
-    if (slot != 0 && graphics_has_context()) glDeleteTextures(1, &slot);  // the name it replaces
+    graphics_delete_names(GL_NAME_TEXTURE, gl_generation, &slot, 1);  // the name it replaces
     slot = name;
 }
 
 void TTexture::UploadCubeFaces(int face_width, int face_height) {
     assert(pixmap && face_width > 0 && face_height > 0 && pixmap->width >= face_width * 6 &&
            pixmap->height >= face_height && "TTexture::UploadCubeFaces: faces outside pixmap");
-    DeleteNames(gltex);
+    if (!GLContextReady("UploadCubeFaces")) return;
+    DeleteNames(*this);
+    gl_generation = graphics_context_generation();
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_CUBE_MAP, name);

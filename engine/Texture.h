@@ -25,8 +25,10 @@ enum TextureFlags : int {
 
 // TTexture: one GL texture name per frame (element 0 holds the cube-map name for cube maps),
 // the flags and the coordinate settings the renderer applies. Textures made or loaded here
-// are kept in TGlobal::loaded_textures until FreeTexture. Every operation that uploads,
-// copies or deletes needs the GL context current. Operations returning int return 0.
+// are kept in TGlobal::loaded_textures until FreeTexture. Every operation that uploads or
+// copies needs the GL context current: without it, it makes nothing (null, false or 0) and
+// says so through the debug log. Names of a closed context are never deleted, only
+// forgotten. Operations returning int return 0.
 class TTexture {
 public:
     std::string file;       // name as found by FileFind; key of TexInList and the filters
@@ -43,6 +45,7 @@ public:
     int height = 0;
     PixmapPtr pixmap;       // whole source image (RGBA8888 after alpha and mask), kept
     std::vector<unsigned int> gltex = std::vector<unsigned int>(1, 0u);  // GL names
+    unsigned gl_generation = 0;  // GL context generation that made the names in gltex
     std::vector<PixmapPtr> cube_pixmap = std::vector<PixmapPtr>(7);      // unused slots
     int no_frames = 1;
     int no_mipmaps = 0;     // index of the last mip level uploaded
@@ -54,7 +57,7 @@ public:
     virtual ~TTexture() = default;
 
     // Leaves loaded_textures (every occurrence), drops the images and deletes each GL name
-    // (only while a GL context exists; without one the names died with it).
+    // (only while the context that made them is current; otherwise they died with it).
     int FreeTexture();
 
     // An empty texture of `frames` frames of width x height (content not set); flag 128
@@ -133,7 +136,8 @@ public:
     static PixmapPtr AdjustPixmap(const PixmapPtr& pixmap);
     // Smallest power of two >= n; 1 for n <= 1. n at most 2^30.
     static int Pow2Size(int n);
-    // A new RGBA8888 pixmap: colour kept, alpha = (r + g + b) / 3.
+    // A new RGBA8888 pixmap: colour kept, alpha = (r + g + b) / 3. Null in, or too large
+    // to hold, null out.
     static PixmapPtr ApplyAlpha(const PixmapPtr& pixmap);
 
     // Load steps shared with textures built from images in memory.
@@ -146,7 +150,8 @@ public:
     // Adopts a decoded image as `pixmap`: converted to RGBA8888, alpha from brightness when
     // flag 2 is set and the image has no alpha channel, black masked when flag 4 is set.
     // An RGBA8888 image is kept as is, not copied: pass a copy of an image still in use.
-    void PreparePixmap(PixmapPtr image);
+    // False, with `pixmap` unchanged, when a step's result is too large to hold.
+    bool PreparePixmap(PixmapPtr image);
     // Cuts frame_count frames out of `pixmap` row by row from first_frame (wrapping to the
     // top row past the last) and uploads them; sets no_frames and gltex (old names deleted).
     // False, changing nothing, when the layout is not FrameLayoutValid for `pixmap`.

@@ -62,4 +62,39 @@ float TVector::VectorPitch(float x, float y, float z) {
     return p;
 }
 
+int segment_triangle_intersect(const float* p, const float* q, const float* t0, const float* t1, const float* t2,
+                               float& w, float& u, float& v, float& t) {
+    auto sub = [](const float* a, const float* b, float* r) {
+        r[0] = a[0] - b[0];
+        r[1] = a[1] - b[1];
+        r[2] = a[2] - b[2];
+    };
+    auto cross = [](const float* a, const float* b, float* r) {
+        r[0] = a[1] * b[2] - a[2] * b[1];
+        r[1] = a[2] * b[0] - a[0] * b[2];
+        r[2] = a[0] * b[1] - a[1] * b[0];
+    };
+    auto dot = [](const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    float d[3], e1[3], e2[3], n[3], s[3], m[3];
+    sub(p, q, d);
+    sub(t1, t0, e1);
+    sub(t2, t0, e2);
+    cross(e1, e2, n);
+    const float l = dot(d, n);
+    if (l <= 0.0f) return 0;  // from behind, or parallel
+    sub(p, t0, s);
+    t = dot(n, s);
+    if (t < 0.0f || t > l) return 0;
+    cross(d, s, m);
+    u = dot(e2, m);
+    if (u < 0.0f || u > l) return 0;
+    v = -dot(e1, m);
+    if (v < 0.0f || u + v > l) return 0;
+    t /= l;
+    u /= l;
+    v /= l;
+    w = 1.0f - u - v;
+    return 1;
+}
+
 }  // namespace kestrel

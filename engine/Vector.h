@@ -1,5 +1,5 @@
 #pragma once
-// Three-float vector with a tolerant ordering.
+// Three-float vector with a tolerant ordering, and a segment-triangle test on raw floats.
 
 #include <memory>
 
@@ -36,5 +36,11 @@ public:
     // Degrees: -90 for up (+y), 90 for down, 0 for horizontal (|p| <= 0.0001 snaps to 0).
     static float VectorPitch(float x, float y, float z);
 };
+
+// One-sided test of segment p -> q against triangle t0, t1, t2 (3 floats each). Returns 1 on a
+// hit from the front, with the hit point p + t (q - p) = w t0 + u t1 + v t2; else 0 (the out
+// values may then hold partial results).
+int segment_triangle_intersect(const float* p, const float* q, const float* t0, const float* t1, const float* t2,
+                               float& w, float& u, float& v, float& t);
 
 }  // namespace kestrel

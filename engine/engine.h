@@ -3,6 +3,7 @@
 
 #include "platform/platform.h"
 #include "engine/Global.h"
+#include "engine/GLContext.h"
 #include "engine/TextureFilter.h"
 #include "engine/Texture.h"
 #include "engine/Brush.h"
@@ -17,7 +18,7 @@
 #include "engine/Entity.h"
 #include "engine/Pivot.h"
 #include "engine/Surface.h"
-#include "engine/smooth_normals.h"
+#include "engine/SmoothNormals.h"
 #include "engine/AnimationKeys.h"
 #include "engine/Bone.h"
 #include "engine/Mesh.h"
@@ -26,6 +27,14 @@
 #include "engine/CollisionUpdate.h"
 #include "engine/Pick.h"
 #include "engine/Animation.h"
+#include "engine/Camera.h"
+#include "engine/Light.h"
+#include "engine/Sprite.h"
+#include "engine/BatchSpriteMesh.h"
+#include "engine/BatchSprite.h"
+#include "engine/Quill2D.h"
+#include "engine/CommandsScene.h"
+#include "engine/CommandsGeometry.h"
 
 namespace kestrel {
 

@@ -25,6 +25,7 @@ struct DrawState {
     int blend = DRAW_BLEND_SOLID;
     GLuint font_texture = 0;
     GLuint image_texture = 0;  // scratch texture that draw_pixmap uploads into
+    unsigned generation = 0;   // context generation the two names belong to
 };
 
 DrawState g_draw;
@@ -78,8 +79,18 @@ void SetNearestClamp() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
+// Forgets the names of an older context: they died with it.
+void ForgetOldNames() {
+    const unsigned current = graphics_context_generation();
+    if (g_draw.generation == current) return;
+    graphics_delete_names(GL_NAME_TEXTURE, g_draw.generation, &g_draw.font_texture, 1);
+    graphics_delete_names(GL_NAME_TEXTURE, g_draw.generation, &g_draw.image_texture, 1);
+    g_draw.generation = current;
+}
+
 // Binds the font atlas to GL_TEXTURE_2D, building it on first use.
 void BindFont() {
+    ForgetOldNames();
     if (g_draw.font_texture != 0) {
         glBindTexture(GL_TEXTURE_2D, g_draw.font_texture);
         return;
@@ -148,6 +159,7 @@ PixelLayout LayoutOf(int format) {
 
 // Uploads the pixmap into the scratch texture; GL reads the rows through the pixmap's pitch.
 void UploadImage(const TPixmap& p, const PixelLayout& layout) {
+    ForgetOldNames();
     if (g_draw.image_texture == 0) {
         glGenTextures(1, &g_draw.image_texture);
         glBindTexture(GL_TEXTURE_2D, g_draw.image_texture);
@@ -362,11 +374,8 @@ void draw_reset_state() {
 }
 
 void draw_release_gl() {
-    const bool live = graphics_has_context();  // without it the names died with their context
-    for (GLuint* name : {&g_draw.font_texture, &g_draw.image_texture}) {
-        if (*name != 0 && live) glDeleteTextures(1, name);
-        *name = 0;
-    }
+    graphics_delete_names(GL_NAME_TEXTURE, g_draw.generation, &g_draw.font_texture, 1);
+    graphics_delete_names(GL_NAME_TEXTURE, g_draw.generation, &g_draw.image_texture, 1);
 }
 
 }  // namespace kestrel

@@ -30,6 +30,7 @@ struct Window {
 };
 
 Window g_window;
+unsigned g_generation = 0;  // of the last window opened
 int g_default_flags = 0;
 bool g_glfw_ready = false;
 
@@ -110,6 +111,7 @@ bool graphics_open(int width, int height, int depth, int rate, int flags) {
     }
 
     glfwMakeContextCurrent(handle);
+    ++g_generation;
     g_window = Window{};
     g_window.handle = handle;
     glfwGetFramebufferSize(handle, &g_window.width, &g_window.height);
@@ -137,6 +139,18 @@ void graphics_close() {
 
 bool graphics_has_context() {
     return g_window.handle != nullptr && glfwGetCurrentContext() == g_window.handle;
+}
+
+unsigned graphics_context_generation() { return graphics_has_context() ? g_generation : 0; }
+
+void graphics_delete_names(GLNameKind kind, unsigned generation, unsigned* names, int count) {
+    const bool live = generation != 0 && generation == graphics_context_generation();
+    for (int i = 0; i < count; ++i) {
+        if (names[i] == 0) continue;
+        if (live && kind == GL_NAME_TEXTURE) glDeleteTextures(1, &names[i]);
+        if (live && kind == GL_NAME_BUFFER && glDeleteBuffersARB) glDeleteBuffersARB(1, &names[i]);
+        names[i] = 0;
+    }
 }
 
 int graphics_width() { return g_window.width; }

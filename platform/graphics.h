@@ -26,6 +26,20 @@ bool graphics_open(int width, int height, int depth, int rate, int flags);
 void graphics_close();
 // True while a window with a current GL context exists.
 bool graphics_has_context();
+// Generation of the current GL context: counts up from 1 with every window opened; 0 without
+// a context. A GL name is valid only in the generation that made it: store the two together.
+unsigned graphics_context_generation();
+
+// Kinds of GL name graphics_delete_names deletes.
+enum GLNameKind : int {
+    GL_NAME_TEXTURE = 1,
+    GL_NAME_BUFFER = 2,  // ARB buffer objects (entry points loaded by GLEW)
+};
+// Deletes `count` GL names of `kind` made in context `generation` and sets them to 0. Only
+// names of the current generation are deleted: names of a closed context died with it (the
+// numbers may already belong to a newer context's objects) and are only forgotten. Zero names
+// are skipped.
+void graphics_delete_names(GLNameKind kind, unsigned generation, unsigned* names, int count);
 // Size of the open window's drawing area in pixels (a full-screen window whose size the
 // monitor cannot take gets the monitor's); 0 without a window.
 int graphics_width();

@@ -1,9 +1,11 @@
 // Image file loading: the whole file is read once and offered to each reader in turn.
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/image_readers.h"
+#include "platform/system.h"
 
 namespace kestrel {
 
@@ -28,6 +30,14 @@ bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& out) {
 }
 
 }  // namespace
+
+bool image_size_allowed(long long width, long long height, const char* format_name) {
+    if (width < 1 || height < 1) return false;
+    if (width <= IMAGE_MAX_SIDE && height <= IMAGE_MAX_SIDE) return true;
+    debug_log(std::string("ERROR: Image too large: ") + format_name + " of " + std::to_string(width) + "x" +
+              std::to_string(height) + " (at most " + std::to_string(IMAGE_MAX_SIDE) + " a side)");
+    return false;
+}
 
 PixmapPtr pixmap_load(const std::string& path) {
     std::vector<std::uint8_t> bytes;

@@ -32,6 +32,7 @@ bool jpeg_stage_header(jpeg_decompress_struct* ci, JpegErrors* err, const std::u
     jpeg_create_decompress(ci);
     jpeg_mem_src(ci, data, static_cast<unsigned long>(size));
     jpeg_read_header(ci, TRUE);
+    if (!image_size_allowed(ci->image_width, ci->image_height, "JPEG")) return false;
     if (ci->num_components == 1) {
         ci->out_color_space = JCS_GRAYSCALE;
     } else if (ci->jpeg_color_space == JCS_YCbCr || ci->jpeg_color_space == JCS_RGB) {
@@ -66,8 +67,8 @@ PixmapPtr image_read_jpeg(const std::uint8_t* data, std::size_t size) {
     PixmapPtr out;
     if (jpeg_stage_header(&ci, &err, data, size)) {
         const int format = ci.output_components == 1 ? PF_I8 : ci.output_components == 3 ? PF_RGB888 : 0;
-        if (format && ci.output_width <= 0x7FFFFFFFu && ci.output_height <= 0x7FFFFFFFu)
-            out = pixmap_create(static_cast<int>(ci.output_width), static_cast<int>(ci.output_height), format);
+        // Every row is written by the decoder or the image is dropped: no zero fill first.
+        if (format) out = pixmap_create_unfilled(static_cast<int>(ci.output_width), static_cast<int>(ci.output_height), format);
         if (out && !jpeg_stage_rows(&ci, &err, out.get())) out.reset();
     }
     jpeg_destroy_decompress(&ci);

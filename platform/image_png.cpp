@@ -40,6 +40,11 @@ struct PngHeader {
 // (grey with alpha becomes RGBA, palettes and transparency keys are expanded).
 bool png_stage_header(png_structp png, png_infop info, PngHeader* out) {
     if (setjmp(png_jmpbuf(png))) return false;
+    // Text, profile and palette-suggestion chunks are skipped unread: a short file may declare
+    // one of gigabytes.
+    static const png_byte kSkipped[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 6);
+    png_set_user_limits(png, IMAGE_MAX_SIDE, IMAGE_MAX_SIDE);
     png_read_info(png, info);
     const int color = png_get_color_type(png, info);
     const int depth = png_get_bit_depth(png, info);
@@ -92,10 +97,18 @@ bool png_stage_write(png_structp png, png_infop info, std::FILE* f, const TPixma
     return true;
 }
 
+std::uint32_t be32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
 }  // namespace
 
 PixmapPtr image_read_png(const std::uint8_t* data, std::size_t size) {
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return nullptr;
+    // The size is checked here, where it can be reported; libpng's own limit is the same.
+    if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0 &&
+        !image_size_allowed(be32(data + 16), be32(data + 20), "PNG"))
+        return nullptr;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_quiet);
     if (!png) return nullptr;
     png_infop info = png_create_info_struct(png);
@@ -108,9 +121,9 @@ PixmapPtr image_read_png(const std::uint8_t* data, std::size_t size) {
             const int format = hdr.channels == 1 ? PF_I8
                              : hdr.channels == 3 ? PF_RGB888
                              : hdr.channels == 4 ? PF_RGBA8888 : 0;
-            if (format && hdr.width <= 0x7FFFFFFFu && hdr.height <= 0x7FFFFFFFu)
-                out = pixmap_create(static_cast<int>(hdr.width), static_cast<int>(hdr.height), format);
-            if (out) {
+            if (format && image_size_allowed(hdr.width, hdr.height, "PNG"))
+                out = pixmap_create_unfilled(static_cast<int>(hdr.width), static_cast<int>(hdr.height), format);
+            if (out) {  // every row is written by the decoder or the image is dropped
                 std::vector<png_bytep> rows(hdr.height);
                 for (png_uint_32 y = 0; y < hdr.height; ++y) rows[y] = out->RowAddress(static_cast<int>(y));
                 if (!png_stage_rows(png, rows.data())) out.reset();

@@ -11,6 +11,13 @@
 
 namespace kestrel {
 
+// True when a decoder may allocate a width x height image: both sides 1..IMAGE_MAX_SIDE.
+// An image over the limit is refused with a debug-log line naming the format and size.
+bool image_size_allowed(long long width, long long height, const char* format_name);
+// pixmap_create for a decoder that writes every row itself: pixel rows are not zero-filled
+// first (row padding is). Null as pixmap_create.
+PixmapPtr pixmap_create_unfilled(int width, int height, int format);
+
 PixmapPtr image_read_tga(const std::uint8_t* data, std::size_t size);
 PixmapPtr image_read_jpeg(const std::uint8_t* data, std::size_t size);
 PixmapPtr image_read_png(const std::uint8_t* data, std::size_t size);

@@ -66,22 +66,44 @@ bool is_bmp(const std::uint8_t* data, std::size_t size) { return size >= 2 && da
 
 unsigned le16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
 
-// Uncompressed TGA pixel rows are read in blocks whose shortfall stb_image ignores, so the
-// size they need is checked here: header, id, colour map and width * height pixels.
+std::uint32_t le32(const std::uint8_t* p) { return le16(p) | static_cast<std::uint32_t>(le16(p + 2)) << 16; }
+
+// Plausibility checks against the file's length, made before stb_image allocates the whole
+// image. Uncompressed TGA rows are read in blocks whose shortfall stb_image ignores, so their
+// size is checked exactly: header, id, colour map and width * height pixels. Run-length data
+// needs at least one byte per 128 pixels (one packet header).
 bool tga_long_enough(const std::uint8_t* d, std::size_t size) {
     if (size < 18) return false;
     const unsigned type = d[2];
-    if (type != 1 && type != 2 && type != 3) return true;  // run-length data is read byte by byte
     const unsigned long long map = d[1] ? static_cast<unsigned long long>(le16(d + 5)) * ((d[7] + 7u) / 8u) : 0;
-    const unsigned long long need = 18ull + d[0] + map +
-                                    static_cast<unsigned long long>(le16(d + 12)) * le16(d + 14) * ((d[16] + 7u) / 8u);
-    return size >= need;
+    const unsigned long long pixels = static_cast<unsigned long long>(le16(d + 12)) * le16(d + 14);
+    const unsigned long long head = 18ull + d[0] + map;
+    if (type == 1 || type == 2 || type == 3) return size >= head + pixels * ((d[16] + 7u) / 8u);
+    if (type == 9 || type == 10 || type == 11) return size >= head + (pixels + 127) / 128;
+    return true;  // not a type stb_image reads
 }
 
-PixmapPtr read_stb(const std::uint8_t* data, std::size_t size) {
+// BMP pixel rows (stb_image reads no run-length BMP) padded to 4 bytes, after the file header
+// and the info header.
+bool bmp_long_enough(const std::uint8_t* d, std::size_t size, int width, int height) {
+    if (size < 18) return false;
+    const std::uint32_t header = le32(d + 14);
+    const std::size_t bpp_at = header == 12 ? 24 : 28;
+    if (size < bpp_at + 2) return false;
+    const unsigned long long bpp = le16(d + bpp_at);
+    const unsigned long long row = (static_cast<unsigned long long>(width) * bpp + 31) / 32 * 4;
+    return size >= 14ull + header + row * static_cast<unsigned long long>(height);
+}
+
+PixmapPtr read_stb(const std::uint8_t* data, std::size_t size, bool bmp) {
     StbSource src{data, size, 0, false};
     const stbi_io_callbacks io{stb_read, stb_skip, stb_eof};
     int w = 0, h = 0, n = 0;
+    // The header alone first: the size is checked before stb_image allocates the image.
+    if (!stbi_info_from_callbacks(&io, &src, &w, &h, &n) || src.overrun) return nullptr;
+    if (!image_size_allowed(w, h, bmp ? "BMP" : "TGA")) return nullptr;
+    if (bmp ? !bmp_long_enough(data, size, w, h) : !tga_long_enough(data, size)) return nullptr;
+    src = StbSource{data, size, 0, false};
     stbi_uc* px = stbi_load_from_callbacks(&io, &src, &w, &h, &n, 0);
     if (!px) return nullptr;
     PixmapPtr out;
@@ -106,13 +128,13 @@ PixmapPtr read_stb(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 PixmapPtr image_read_tga(const std::uint8_t* data, std::size_t size) {
-    if (is_bmp(data, size) || !tga_long_enough(data, size)) return nullptr;
-    return read_stb(data, size);
+    if (is_bmp(data, size)) return nullptr;
+    return read_stb(data, size, false);
 }
 
 PixmapPtr image_read_bmp(const std::uint8_t* data, std::size_t size) {
     if (!is_bmp(data, size)) return nullptr;
-    return read_stb(data, size);
+    return read_stb(data, size, true);
 }
 
 }  // namespace kestrel

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/image_readers.h"
+
 namespace kestrel {
 
 namespace {
@@ -208,7 +210,9 @@ std::shared_ptr<TPixmap> TPixmap::Window(int x, int y, int w, int h) const {
     return out;
 }
 
-PixmapPtr pixmap_create(int width, int height, int format, int align) {
+namespace {
+
+PixmapPtr create(int width, int height, int format, int align, bool zero_fill) {
     const int bpp = pixmap_bytes_per_pixel(format);
     if (width <= 0 || height <= 0 || bpp == 0) return nullptr;
     if (align < 1) align = 1;
@@ -221,9 +225,25 @@ PixmapPtr pixmap_create(int width, int height, int format, int align) {
     p->height = height;
     p->pitch = static_cast<int>(pitch);
     p->format = format;
-    p->memory = std::make_shared<std::uint8_t[]>(static_cast<std::size_t>(bytes));  // zero-filled
+    if (zero_fill) {
+        p->memory = std::make_shared<std::uint8_t[]>(static_cast<std::size_t>(bytes));
+    } else {
+        p->memory = std::make_shared_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(bytes));
+        if (pitch > row)
+            for (int y = 0; y < height; ++y) std::memset(p->memory.get() + y * pitch + row, 0, pitch - row);
+    }
     p->pixels = p->memory.get();
     return p;
+}
+
+}  // namespace
+
+PixmapPtr pixmap_create(int width, int height, int format, int align) {
+    return create(width, height, format, align, true);
+}
+
+PixmapPtr pixmap_create_unfilled(int width, int height, int format) {
+    return create(width, height, format, 4, false);
 }
 
 std::uint32_t pixmap_read_pixel(const TPixmap& p, int x, int y) { return p.ReadPixel(x, y); }

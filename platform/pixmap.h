@@ -68,8 +68,13 @@ PixmapPtr pixmap_mask(const TPixmap& p, int r, int g, int b);
 // aligned (halving averages 2x2 blocks); edges are clamped. Null for a non-positive size.
 PixmapPtr pixmap_resize(const TPixmap& p, int width, int height);
 
+// Largest width or height an image file may declare: more than the engine can use as a
+// texture. Larger images are refused from their header, before any pixel memory is taken.
+constexpr int IMAGE_MAX_SIDE = 16384;
+
 // Loads an image file, trying the TGA, JPEG, PNG and BMP readers. The pixmap keeps the
-// file's own format (an RGB file comes back without alpha). Null when no reader can read it.
+// file's own format (an RGB file comes back without alpha). Null when no reader can read it,
+// or when it declares a side over IMAGE_MAX_SIDE (said through the debug log).
 PixmapPtr pixmap_load(const std::string& path);
 // Writes 24-bit RGB PNG with zlib compression level 0..9; false when it cannot be written.
 bool pixmap_save_png(const TPixmap& p, const std::string& path, int compression);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/system.h"
@@ -28,9 +29,10 @@ TStream::~TStream() { Close(); }
 
 const std::uint8_t* TStream::Take(std::size_t n) {
     if (!file_ || writing_) runtime_error("Stream is not open for reading");
+    // Compared without forming pos_ + n: a seek near the top of the range would wrap it.
+    if (pos_ > size_ || n > static_cast<std::uint64_t>(size_ - pos_)) runtime_error("Read past the end of the stream");
     const auto end = pos_ + static_cast<std::int64_t>(n);
     if (pos_ < buf_start_ || end > buf_start_ + static_cast<std::int64_t>(buf_len_)) {
-        if (end > size_) runtime_error("Read past the end of the stream");
         if (buf_.size() < n) buf_.resize(n);
         buf_start_ = pos_;
         buf_len_ = 0;
@@ -99,6 +101,7 @@ void TStream::FlushWrites() {
 
 void TStream::Put(const void* data, std::size_t n) {
     if (!file_ || !writing_) runtime_error("Stream is not open for writing");
+    if (n > static_cast<std::uint64_t>(INT64_MAX - pos_)) runtime_error("Stream write beyond the largest offset");
     if (buf_len_ + n > buf_.size()) FlushWrites();
     if (n > buf_.size()) {  // larger than the buffer: straight to the file
         if (fseeko(file_, buf_start_, SEEK_SET) != 0 || std::fwrite(data, 1, n, file_) != n) failed_ = true;

@@ -5,6 +5,7 @@ KESTREL_PACKAGES=(
   libglfw3-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri
   libpng-dev zlib1g-dev libjpeg62-turbo-dev libstb-dev
   libgtest-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   xvfb xauth
 )
 

@@ -357,6 +357,83 @@ TEST_F(MeshRendererGL, CubeMapIsBoundToTheCubeTargetOnly) {
     EXPECT_EQ(glIsEnabled(GL_TEXTURE_CUBE_MAP), GL_FALSE);  // reset after the draw
 }
 
+TEST_F(MeshRendererGL, TextureFlagsSetFilteringWrapAndAlphaTest) {
+    struct Case {
+        int flags;
+        GLint min_filter, wrap_s, wrap_t;
+        GLboolean alpha_test;
+    } cases[] = {
+        {TEX_COLOR, GL_LINEAR, GL_REPEAT, GL_REPEAT, GL_FALSE},
+        {TEX_COLOR | TEX_MASKED | TEX_MIPMAPPED | TEX_CLAMP_U, GL_LINEAR_MIPMAP_LINEAR, GL_CLAMP_TO_EDGE, GL_REPEAT,
+         GL_TRUE},
+        {TEX_COLOR | TEX_CLAMP_V, GL_LINEAR, GL_REPEAT, GL_CLAMP_TO_EDGE, GL_FALSE},
+    };
+    for (const Case& c : cases) {
+        auto mesh = QuadMesh();
+        auto tex = SolidTexture({0xFFFFFF}, c.flags);
+        mesh->EntityTexture(tex, 0, 0);
+        Draw(mesh);
+        EXPECT_EQ(glIsEnabled(GL_ALPHA_TEST), c.alpha_test) << c.flags;
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+        glBindTexture(GL_TEXTURE_2D, tex->gltex[0]);
+        GLint min_filter = 0, wrap_s = 0, wrap_t = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min_filter);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap_s);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrap_t);
+        EXPECT_EQ(min_filter, c.min_filter) << c.flags;
+        EXPECT_EQ(wrap_s, c.wrap_s) << c.flags;
+        EXPECT_EQ(wrap_t, c.wrap_t) << c.flags;
+        mesh->FreeEntity();
+    }
+}
+
+TEST_F(MeshRendererGL, TextureBlendChoosesTheEnvironment) {
+    struct Case {
+        int blend;
+        GLint mode, combine_rgb;
+        float rgb_scale;
+    } cases[] = {
+        {0, GL_REPLACE, 0, 0},  {1, GL_REPLACE, 0, 0},   {2, GL_MODULATE, 0, 0},
+        {3, GL_ADD, 0, 0},      {5, GL_COMBINE, GL_MODULATE, 2}, {4, GL_COMBINE, GL_DOT3_RGB, 1},  // not doubled
+        {9, GL_MODULATE, 0, 0},
+    };
+    auto tex = SolidTexture({0xFFFFFF});
+    auto mesh = QuadMesh();
+    mesh->EntityTexture(tex, 0, 0);
+    for (const Case& c : cases) {
+        tex->TextureBlend(c.blend);
+        Draw(mesh);
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+        GLint mode = 0, combine_rgb = 0;
+        float rgb_scale = 0;
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+        EXPECT_EQ(mode, c.mode) << c.blend;
+        if (c.mode != GL_COMBINE) continue;
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_COMBINE_RGB, &combine_rgb);
+        glGetTexEnvfv(GL_TEXTURE_ENV, GL_RGB_SCALE, &rgb_scale);
+        EXPECT_EQ(combine_rgb, c.combine_rgb) << c.blend;
+        EXPECT_EQ(rgb_scale, c.rgb_scale) << c.blend;
+    }
+}
+
+TEST_F(MeshRendererGL, TextureMatrixMovesTheTexture) {
+    // Quadrants red, green / blue, white; the texture moved by half its width shows green
+    // where red was.
+    auto tex = TTexture::CreateTexture(4, 4, TEX_COLOR, 1);
+    const std::uint32_t quadrant[2][2] = {{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF}};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) tex->pixmap->WritePixel(x, y, 0xFF000000u | quadrant[y / 2][x / 2]);
+    tex->UploadFrame(tex->pixmap, 0);
+    tex->PositionTexture(0.5f, 0);
+    auto mesh = QuadMesh({0.0f}, 2.0f);
+    mesh->EntityFX(1);
+    mesh->EntityTexture(tex, 0, 0);
+    Draw(mesh);
+    // Sampled where the moved quadrants have their centres.
+    ExpectPixelNear(kSize / 4, kSize / 4, 0, 255, 0);
+    ExpectPixelNear(3 * kSize / 4, 3 * kSize / 4, 0, 0, 255);
+}
+
 TEST_F(MeshRendererGL, BufferObjectsFromTwoHundredFiftyTriangles) {
     ASSERT_NE(TGlobal::vbo_enabled, 0);
     for (int tris : {249, 250}) {

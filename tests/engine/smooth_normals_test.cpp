@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/smooth_normals.h"
+#include "engine/Quaternion.h"
+#include "engine/SmoothNormals.h"
+#include "engine/Vector.h"
 
 using namespace kestrel;
 
@@ -49,6 +51,40 @@ TEST(SmoothNormals, PositionsWithinToleranceShareANormal) {
         EXPECT_EQ(same, c.shared) << c.dx << " " << c.dy << " " << c.dz;
         EXPECT_NEAR(std::hypot(a[0], a[1], a[2]), 1.0f, 1e-6f);
     }
+}
+
+// Around 10 the float step is about 1e-6, so neighbours within tolerance of one position may be
+// apart from each other: every vertex must still find the sum its own position collected.
+TEST(SmoothNormals, PositionsNearTheToleranceKeepTheirSums) {
+    Geometry g;
+    g.pos = {10, 9.99999905f, 9.00000095f,  9.00000095f, 10, 10.000001f,  10.000001f, 11.000001f, 8.99999905f,
+             8.99999905f, 9.99999905f, 9.99999905f,  9.99999905f, 10.000001f, 9.99999905f,
+             8.99999905f, 10, 11.000001f,  9, 9.99999905f, 10};
+    g.idx = {5, 6, 4};
+    g.Smooth();
+    const auto face = g.N(6);
+    EXPECT_NEAR(std::hypot(face[0], face[1], face[2]), 1.0f, 1e-6f);
+    // Vertex 1 lies within 1e-6 of corner 6 on every axis, and vertex 3 within 1e-6 of it.
+    for (int v : {1, 3}) EXPECT_EQ(g.N(v), face) << v;
+    for (int v : {0, 2}) EXPECT_EQ(g.N(v), (std::array<float, 3>{0, 0, 0})) << v;  // apart from every corner
+}
+
+// A chain of positions each within tolerance of the next is one position, even where its ends
+// are apart.
+TEST(SmoothNormals, ChainsOfNeighboursShareOneNormal) {
+    Geometry g;
+    const float d = 0.9e-6f;
+    g.pos = {0, 0, 0, 1, 0, 0, 0, 1, 0,         // face in z = 0 touching vertex 0
+             0, 0, 0, 0, 0, 1, 0, 1, 0,         // face in x = 0 touching vertex 3
+             d, 0, 0, 2 * d, 0, 0, 3e-6f, 0, 0};  // a chain from vertex 0, then one apart
+    g.idx = {0, 2, 1, 3, 4, 5};
+    g.Smooth();
+    const auto n = g.N(0);
+    for (int v : {3, 6, 7}) EXPECT_EQ(g.N(v), n) << v;
+    const float h = 1.0f / std::sqrt(2.0f);
+    EXPECT_NEAR(std::fabs(n[0]), h, 1e-5f);
+    EXPECT_NEAR(std::fabs(n[2]), h, 1e-5f);
+    EXPECT_EQ(g.N(8), (std::array<float, 3>{0, 0, 0}));
 }
 
 TEST(SmoothNormals, EveryTriangleWeighsTheSameWhateverItsArea) {

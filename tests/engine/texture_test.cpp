@@ -223,7 +223,7 @@ TEST(Texture, PreparePixmapAlpha) {
         for (int x = 0; x < 3; ++x) image->WritePixel(x, 0, source[x]);
         TTexture t;
         t.flags = c.flags;
-        t.PreparePixmap(image);
+        ASSERT_TRUE(t.PreparePixmap(image));
         ASSERT_NE(t.pixmap, nullptr);
         EXPECT_EQ(t.pixmap->format, PF_RGBA8888);
         for (int x = 0; x < 3; ++x)
@@ -231,6 +231,27 @@ TEST(Texture, PreparePixmapAlpha) {
                                                                     << " x " << x;
         EXPECT_EQ(t.pixmap->ReadPixel(0, 0) & 0xFFFFFFu, 0x808080u);
     }
+}
+
+// A valid grey image whose RGBA form is too large to hold: every preparation fails cleanly
+// and the texture keeps the image it had.
+TEST(Texture, PreparePixmapRefusesWhatCannotBeHeld) {
+    std::uint8_t grey = 0x80;
+    auto huge = std::make_shared<TPixmap>();  // header only: no step reads a pixel before failing
+    huge->width = 40000;
+    huge->height = 40000;
+    huge->pitch = 40000;
+    huge->format = PF_I8;
+    huge->pixels = &grey;
+    for (int flags : {0, 2, 4, 6}) {  // plain, alpha, masked, both
+        TTexture t;
+        t.flags = flags;
+        const PixmapPtr kept = pixmap_create(1, 1, PF_RGBA8888);
+        t.pixmap = kept;
+        EXPECT_FALSE(t.PreparePixmap(huge)) << "flags " << flags;
+        EXPECT_EQ(t.pixmap, kept) << "flags " << flags;
+    }
+    EXPECT_EQ(TTexture::ApplyAlpha(huge), nullptr);
 }
 
 }  // namespace

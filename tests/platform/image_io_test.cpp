@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/support/temp_dir.h"
+#include "platform/system.h"
 
 using namespace kestrel;
 
@@ -95,6 +98,50 @@ Bytes PngBytes(const TempDir& dir) {
     return TempDir::Read(file);
 }
 
+void PutBE32(Bytes& b, unsigned v) {
+    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<std::uint8_t>(v >> s));
+}
+
+// A PNG chunk with a correct CRC; `length` is the declared length (data may be shorter).
+void PngChunk(Bytes& b, const char* type, const Bytes& data, unsigned length) {
+    PutBE32(b, length);
+    const std::size_t start = b.size();
+    b.insert(b.end(), type, type + 4);
+    b.insert(b.end(), data.begin(), data.end());
+    PutBE32(b, static_cast<unsigned>(crc32(0, b.data() + start, static_cast<unsigned>(b.size() - start))));
+}
+
+// Signature and header of a PNG declaring w x h 8-bit RGBA, and nothing else.
+Bytes PngHeaderOnly(unsigned w, unsigned h) {
+    Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes ihdr;
+    PutBE32(ihdr, w), PutBE32(ihdr, h);
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    PngChunk(b, "IHDR", ihdr, 13);
+    return b;
+}
+
+// A small real JPEG whose frame header is changed to declare w x h.
+Bytes JpegDeclaring(int w, int h, int components) {
+    const std::uint8_t value[3] = {10, 20, 30};
+    Bytes b = EncodeJpeg(8, 8, components, value);
+    for (std::size_t i = 2; i + 8 < b.size(); ++i) {
+        if (b[i] == 0xFF && b[i + 1] == 0xC0) {
+            b[i + 5] = static_cast<std::uint8_t>(h >> 8), b[i + 6] = static_cast<std::uint8_t>(h);
+            b[i + 7] = static_cast<std::uint8_t>(w >> 8), b[i + 8] = static_cast<std::uint8_t>(w);
+            break;
+        }
+    }
+    return b;
+}
+
+// Peak resident memory of this process so far, in MiB.
+long PeakRssMiB() {
+    rusage ru {};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_maxrss / 1024;
+}
+
 class ImageIo : public ::testing::Test {
 protected:
     TempDir dir;
@@ -174,6 +221,57 @@ TEST_F(ImageIo, UnreadableFilesGiveNull) {
     EXPECT_FALSE(pixmap_load(dir.Write("empty.png", {})));
     EXPECT_FALSE(pixmap_load(dir.File("missing.png")));
     EXPECT_FALSE(pixmap_load(dir.path()));
+}
+
+// Small files declaring huge images are refused from their headers: no reader allocates or
+// fills the declared size first. Sizes over the limit are said through the debug log.
+TEST_F(ImageIo, HugeDeclaredImagesAreRefusedCheaply) {
+    Bytes bmp = {'B', 'M'};
+    Put32(bmp, 0), Put32(bmp, 0), Put32(bmp, 54);
+    Put32(bmp, 40), Put32(bmp, 16000), Put32(bmp, 16000), Put16(bmp, 1), Put16(bmp, 24);
+    Put32(bmp, 0), Put32(bmp, 0), Put32(bmp, 2835), Put32(bmp, 2835), Put32(bmp, 0), Put32(bmp, 0);
+    Bytes bmp_wide = bmp;
+    bmp_wide[18] = 0x60, bmp_wide[19] = 0xEA;  // 60000 wide
+    Bytes png_text = PngHeaderOnly(1, 1);
+    PngChunk(png_text, "tEXt", {'k', 0, 'v'}, 0x7FFFFFF0u);
+    png_text.resize(png_text.size() - 4);  // the CRC cannot follow a chunk that long
+    struct Case { const char* name; Bytes bytes; bool logged; };
+    const Case cases[] = {
+        {"rle.tga", Cat(TgaHeader(10, 51504, 5635, 24, 0), {}), true},
+        {"rle-short.tga", Cat(TgaHeader(10, 16000, 16000, 24, 0x20), {0x83, 9, 8, 7}), false},
+        {"raw-short.tga", Cat(TgaHeader(2, 16000, 16000, 32, 0x20), {1, 2, 3, 4}), false},
+        {"short.bmp", bmp, false},
+        {"wide.bmp", bmp_wide, true},
+        {"short.jpg", JpegDeclaring(16000, 16000, 3), false},
+        {"grey.jpg", JpegDeclaring(20000, 20000, 1), true},
+        {"short.png", PngHeaderOnly(16000, 16000), false},
+        {"wide.png", PngHeaderOnly(30000, 30000), true},
+        {"text.png", png_text, false},
+    };
+    std::vector<std::string> log;
+    debug_log_set_hook([&](const std::string& text) { log.push_back(text); });
+    const long before = PeakRssMiB();
+    for (const Case& c : cases) {
+        log.clear();
+        EXPECT_FALSE(pixmap_load(dir.Write(c.name, c.bytes))) << c.name;
+        EXPECT_LT(PeakRssMiB() - before, 300) << c.name;
+        if (c.logged) {
+            EXPECT_EQ(log.size(), 1u) << c.name;
+            const std::string line = log.empty() ? "" : log[0];
+            EXPECT_EQ(line.rfind("ERROR: Image too large: ", 0), 0u) << c.name << ": " << line;
+            EXPECT_NE(line.find("(at most 16384 a side)"), std::string::npos) << c.name << ": " << line;
+        } else {
+            EXPECT_TRUE(log.empty()) << c.name;
+        }
+    }
+    debug_log_set_hook(nullptr);
+
+    // The limit itself is an allowed size: an image 16384 wide loads.
+    const Bytes edge = Cat(TgaHeader(3, IMAGE_MAX_SIDE, 1, 8, 0x20), Bytes(IMAGE_MAX_SIDE, 7));
+    PixmapPtr p = pixmap_load(dir.Write("edge.tga", edge));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->width, IMAGE_MAX_SIDE);
+    EXPECT_EQ(p->ReadPixel(IMAGE_MAX_SIDE - 1, 0), 0xFF070707u);
 }
 
 TEST_F(ImageIo, SavePngWritesRgbAndLoadsBack) {

@@ -92,6 +92,11 @@ TEST_F(Stream, ReadsPastTheEndRaise) {
         {"byte beyond", 10, [](TStream& s) { s.ReadByte(); }},
         {"string", 0, [](TStream& s) { s.ReadString(4); }},
         {"long", 0, [](TStream& s) { s.ReadLong(); }},
+        // Offsets near the top of the range: the end of the read must not wrap round.
+        {"int at the top", INT64_MAX - 1, [](TStream& s) { s.ReadInt(); }},
+        {"byte at the top", INT64_MAX, [](TStream& s) { s.ReadByte(); }},
+        {"string at the top", INT64_MAX - 8, [](TStream& s) { s.ReadString(1 << 20); }},
+        {"line at the top", INT64_MAX - 2, [](TStream& s) { s.ReadLine(); }},
     };
     for (const Case& c : cases) {
         StreamPtr r = stream_open_read(file);
@@ -99,6 +104,12 @@ TEST_F(Stream, ReadsPastTheEndRaise) {
         EXPECT_THROW(c.read(*r), KestrelError) << c.what;
         EXPECT_EQ(r->Pos(), c.at) << c.what;
     }
+
+    // A write whose end would pass the largest offset raises too, and writes nothing.
+    StreamPtr w = stream_open_write(dir.File("top.bin"));
+    w->Seek(INT64_MAX - 2);
+    EXPECT_THROW(w->WriteInt(1), KestrelError);
+    EXPECT_EQ(w->Pos(), INT64_MAX - 2);
 }
 
 TEST_F(Stream, OpenFailuresAndWrongDirection) {

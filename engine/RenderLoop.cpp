@@ -1,0 +1,147 @@
+// TGlobal's render loop: cameras, lights, the per-camera render list and sprite matrices.
+#include <GL/glew.h>
+
+#include <cmath>
+#include <iterator>
+#include <vector>
+
+#include "engine/Brush.h"
+#include "engine/Camera.h"
+#include "engine/Global.h"
+#include "engine/Light.h"
+#include "engine/Mesh.h"
+#include "engine/Sprite.h"
+
+namespace kestrel {
+
+namespace {
+
+// Cameras the loops draw: visible and with a viewport that has an area.
+bool renders(const TCamera& camera) {
+    return camera.Hidden() == 0 && camera.vwidth > 0 && camera.vheight > 0;
+}
+
+// The view test counts when its value truncated toward zero is not 0, so values below 1 cull.
+// (Compared, not converted: a huge value has no int.)
+bool in_view(float test) { return std::fabs(test) >= 1.0f; }
+
+// Adds (or returns) the colour buffer over the whole window, whatever the last camera's
+// scissor box was.
+void accum_whole_window(GLenum op, float value) {
+    glScissor(0, 0, TGlobal::width, TGlobal::height);
+    glAccum(op, value);
+}
+
+// Where `mesh` goes in a render list [first, last) kept in draw sequence (the walk of
+// RenderListAdd): positive orders first, highest first, the newest first among equals;
+// opaque order-0 meshes next, the newest first; transparent order-0 meshes far to near, the
+// newest later among equal distances; negative orders last, -1 first, the newest last.
+template <class Link>
+Link draw_position(Link first, Link last, const TMesh& mesh) {
+    const int order = mesh.order;
+    const float alpha_order = mesh.alpha_order;
+    Link at;
+    if (order > 0) {
+        // Forward to the first order <= ours; insert before it.
+        at = first;
+        while (at != last && (*at)->order > order) ++at;
+    } else if (order < 0) {
+        // Backward to the last order >= ours; insert after it.
+        at = last;
+        while (at != first && (*std::prev(at))->order < order) --at;
+    } else if (alpha_order > 0.0f) {
+        // Backward past negative orders and nearer transparent meshes; insert after the first
+        // opaque or farther (or equally far) mesh of order >= 0.
+        at = last;
+        while (at != first) {
+            const TMesh& m = **std::prev(at);
+            if (m.order >= 0 && (m.alpha_order == 0.0f || m.alpha_order >= alpha_order)) break;
+            --at;
+        }
+    } else {
+        // Forward past the positive orders; the newest opaque mesh goes first.
+        at = first;
+        while (at != last && (*at)->order > 0) ++at;
+    }
+    return at;
+}
+
+}  // namespace
+
+int TGlobal::RenderWorld() {
+    if (aa_enabled) return RenderWorldAA();
+    for (const auto& camera : world_cameras) {
+        if (renders(*camera)) RenderCamera(camera);
+    }
+    return 0;
+}
+
+int TGlobal::RenderWorldAA() {
+    // The accumulation clear and return are scissored like any clear: cover the whole window.
+    glScissor(0, 0, width, height);
+    glClear(GL_ACCUM_BUFFER_BIT);
+    aa_pass = 0;
+    const int n = aa_passes;
+    while (aa_pass < n) {
+        for (const auto& camera : world_cameras) {
+            if (renders(*camera)) RenderCamera(camera);
+        }
+        accum_whole_window(GL_ACCUM, 1.0f / static_cast<float>(aa_passes));
+        ++aa_pass;
+    }
+    aa_pass = 0;
+    accum_whole_window(GL_RETURN, 1.0f);
+    glFlush();
+    return 0;
+}
+
+int TGlobal::RenderCamera(const std::shared_ptr<TCamera>& camera) {
+    if (camera->vwidth <= 0 || camera->vheight <= 0) return 0;  // no area: no projection exists
+
+    camera->Update();
+    for (const auto& light : world_lights) light->Update();
+
+    // The render list of this camera, in draw sequence (kept between calls for its capacity).
+    static std::vector<TMesh*> render_list;
+    render_list.clear();
+    for (const auto& entity : world_entities) {
+        auto* raw = dynamic_cast<TMesh*>(entity.get());
+        if (!raw) continue;
+        if (raw->Hidden() == 1 || raw->brush->alpha == 0.0f) continue;
+        raw->GetBounds();
+        if ((raw->brush->fx & 16) == 0 && !in_view(camera->EntityInFrustum(entity))) continue;
+        if (raw->auto_fade == 1) AutoFade(camera, std::shared_ptr<TMesh>(entity, raw));
+        raw->alpha_order = raw->Alpha() != 0 ? camera->EntityDistanceSquared(entity) : 0.0f;
+        render_list.insert(draw_position(render_list.begin(), render_list.end(), *raw), raw);
+    }
+
+    for (TMesh* mesh : render_list) {
+        if (auto* sprite = dynamic_cast<TSprite*>(mesh)) sprite->FaceCamera(*camera);
+    }
+    for (TMesh* mesh : render_list) mesh->Update();
+    return 0;
+}
+
+int TGlobal::AutoFade(const std::shared_ptr<TCamera>& camera, const std::shared_ptr<TMesh>& mesh) {
+    const float d = camera->EntityDistance(mesh);
+    if (d > mesh->fade_near && d < mesh->fade_far) {
+        mesh->fade_alpha = (d - mesh->fade_near) / (mesh->fade_far - mesh->fade_near);
+    } else {
+        mesh->fade_alpha = d >= mesh->fade_near ? 1.0f : 0.0f;
+    }
+    return 0;
+}
+
+int TGlobal::RenderListAdd(const std::shared_ptr<TMesh>& mesh, TList<TMesh>& list) {
+    list.InsertBefore(draw_position(list.begin(), list.end(), *mesh), mesh);
+    return 0;
+}
+
+int TGlobal::UpdateSprites(const std::shared_ptr<TCamera>& camera, TList<TMesh>& list) {
+    for (const auto& mesh : list) {
+        if (auto* sprite = dynamic_cast<TSprite*>(mesh.get())) sprite->FaceCamera(*camera);
+    }
+    return 0;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang in their own tree, writes the seed corpus and runs
+# every target at once, one process each, for the given seconds (default 30):
+#   fuzz/fuzz.sh [seconds]
+# Without clang it says so and does nothing. A crash fails the run; its input is kept under
+# <build>/artifacts. Memory: 512 MB resident per process; single allocations up to 2 GB
+# are allowed, as a declared 16384 x 16384 image may take 1 GB before its data is read.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+seconds=${1:-30}
+build=${KESTREL_FUZZ_BUILD:-build/fuzz}
+targets=(fuzz_image_memory fuzz_image_file fuzz_stream)
+
+if ! command -v clang++ >/dev/null 2>&1; then
+    echo "fuzz: clang++ not found, fuzz targets skipped (scripts/deps.sh installs clang)"
+    exit 0
+fi
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTREL_FUZZ=ON \
+    -DKESTREL_TESTS=OFF -DKESTREL_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" make_fuzz_corpus 2>&1 | grep -E "error|warning|Error" || true
+for t in "${targets[@]}" make_fuzz_corpus; do
+    [ -x "$build/fuzz/$t" ] || { echo "fuzz: $t did not build"; exit 1; }
+done
+
+seeds="$build/seeds"
+rm -rf "$seeds"
+"$build/fuzz/make_fuzz_corpus" "$seeds"
+mkdir -p "$build/artifacts" "$build/logs"
+
+declare -A pids
+for t in "${targets[@]}"; do
+    corpus="$build/corpus/$t"
+    mkdir -p "$corpus"
+    seed_dir="$seeds/image"
+    [ "$t" = fuzz_stream ] && seed_dir="$seeds/stream"
+    "$build/fuzz/$t" -max_total_time="$seconds" -rss_limit_mb=512 -malloc_limit_mb=2048 -timeout=20 \
+        -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" "$corpus" "$seed_dir" \
+        >"$build/logs/$t.log" 2>&1 &
+    pids[$t]=$!
+done
+
+failed=0
+for t in "${targets[@]}"; do
+    if wait "${pids[$t]}"; then status=clean; else status=FAILED; failed=1; fi
+    done_line=$(grep -E "^#[0-9]+[[:space:]].*cov: " "$build/logs/$t.log" | tail -1 | sed -E 's/ (lim|exec\/s|L|MS):.*//' || true)
+    execs=$(grep -E "^stat::number_of_executed_units" "$build/logs/$t.log" | awk '{print $2}' || true)
+    echo "fuzz: $t ${seconds}s: $status, ${execs:-?} runs; ${done_line:-no summary}"
+    if [ "$status" = FAILED ]; then
+        grep -E "ERROR|SUMMARY|Test unit written" "$build/logs/$t.log" | head -5 || true
+    fi
+done
+exit $failed

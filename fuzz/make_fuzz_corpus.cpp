@@ -1,0 +1,199 @@
+// Writes the fuzz seed corpus: small images of every kind the readers take (into <dir>/image)
+// and stream scripts (into <dir>/stream). Everything is made here; no outside samples.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>  // after <cstdio>: it uses FILE and size_t
+#include <png.h>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put16(Bytes& b, unsigned v) { b.push_back(v & 255), b.push_back((v >> 8) & 255); }
+void Put32(Bytes& b, unsigned v) { Put16(b, v & 0xFFFF), Put16(b, v >> 16); }
+
+void Save(const std::filesystem::path& file, const Bytes& b) {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f || (!b.empty() && std::fwrite(b.data(), 1, b.size(), f) != b.size())) std::exit(1);
+    std::fclose(f);
+}
+
+std::uint8_t Px(int x, int y, int c) { return static_cast<std::uint8_t>(x * 40 + y * 70 + c * 90); }
+
+// w x h BMP of 8 (palette), 24 or 32 bits per pixel, rows bottom-up (top-down when h < 0).
+Bytes Bmp(int w, int h, int bpp) {
+    const int rows = h < 0 ? -h : h;
+    const int row = (w * bpp + 31) / 32 * 4;
+    const int palette = bpp == 8 ? 256 * 4 : 0;
+    Bytes b = {'B', 'M'};
+    Put32(b, 54 + palette + row * rows), Put32(b, 0), Put32(b, 54 + palette);
+    Put32(b, 40), Put32(b, static_cast<unsigned>(w)), Put32(b, static_cast<unsigned>(h)), Put16(b, 1), Put16(b, bpp);
+    Put32(b, 0), Put32(b, row * rows), Put32(b, 2835), Put32(b, 2835), Put32(b, 0), Put32(b, 0);
+    for (int i = 0; i < palette / 4; ++i) b.insert(b.end(), {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 3), 0});
+    for (int y = 0; y < rows; ++y) {
+        const std::size_t start = b.size();
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < bpp / 8; ++c) b.push_back(Px(x, y, c));
+        b.resize(start + row, 0);
+    }
+    return b;
+}
+
+// TGA of `type` (2 true colour, 3 grey, 1 colour-mapped; +8 run-length) with bpp bits.
+Bytes Tga(int type, int w, int h, int bpp, int descriptor) {
+    const bool mapped = (type & 7) == 1;
+    Bytes b = {3, std::uint8_t(mapped ? 1 : 0), std::uint8_t(type)};
+    Put16(b, 0), Put16(b, mapped ? 4 : 0), b.push_back(mapped ? 24 : 0);
+    Put16(b, 0), Put16(b, 0), Put16(b, w), Put16(b, h);
+    b.push_back(std::uint8_t(bpp)), b.push_back(std::uint8_t(descriptor));
+    b.insert(b.end(), {'i', 'd', '!'});
+    if (mapped)
+        for (int i = 0; i < 4; ++i) b.insert(b.end(), {std::uint8_t(i * 60), std::uint8_t(200 - i * 40), 7});
+    const int bytes = bpp / 8;
+    if (type < 8) {
+        for (int i = 0; i < w * h; ++i)
+            for (int c = 0; c < bytes; ++c) b.push_back(mapped ? std::uint8_t(i % 4) : Px(i % w, i / w, c));
+        return b;
+    }
+    // Alternating run and raw packets.
+    for (int i = 0; i < w * h;) {
+        const int n = std::min(w * h - i, (i / 3) % 2 ? 3 : 2);
+        const bool run = (i / 5) % 2 == 0;
+        b.push_back(std::uint8_t((run ? 0x80 : 0) | (n - 1)));
+        for (int k = 0; k < (run ? 1 : n); ++k)
+            for (int c = 0; c < bytes; ++c) b.push_back(mapped ? std::uint8_t((i + k) % 4) : Px(i + k, 0, c));
+        i += n;
+    }
+    return b;
+}
+
+void PngWrite(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+void PngFlush(png_structp) {}
+
+Bytes Png(int w, int h, int color, int depth, bool interlace, bool extras) {
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) std::exit(1);
+    png_set_write_fn(png, &out, PngWrite, PngFlush);
+    png_set_IHDR(png, info, w, h, depth, color, interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (color == PNG_COLOR_TYPE_PALETTE) {
+        png_color pal[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {10, 20, 30}};
+        png_set_PLTE(png, info, pal, 4);
+        if (extras) {
+            png_byte alpha[2] = {0, 128};
+            png_set_tRNS(png, info, alpha, 2, nullptr);
+        }
+    }
+    if (extras) {
+        png_text text{};
+        text.compression = PNG_TEXT_COMPRESSION_NONE;
+        text.key = const_cast<char*>("Comment");
+        text.text = const_cast<char*>("seed");
+        png_set_text(png, info, &text, 1);
+        png_set_gAMA(png, info, 0.45);
+    }
+    png_write_info(png, info);
+    const int channels = color == PNG_COLOR_TYPE_RGB ? 3 : color == PNG_COLOR_TYPE_RGBA ? 4
+                       : color == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+    const std::size_t row_bytes = (static_cast<std::size_t>(w) * channels * depth + 7) / 8;
+    std::vector<Bytes> rows(h, Bytes(row_bytes));
+    std::vector<png_bytep> pointers;
+    for (int y = 0; y < h; ++y) {
+        for (std::size_t i = 0; i < row_bytes; ++i) {
+            const std::uint8_t v = Px(static_cast<int>(i), y, 1);
+            // Palette indices stay below the four entries.
+            rows[y][i] = color != PNG_COLOR_TYPE_PALETTE ? v : depth == 8 ? v % 4 : v & 0x55;
+        }
+        pointers.push_back(rows[y].data());
+    }
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+Bytes Jpeg(int w, int h, int components, bool progressive) {
+    jpeg_compress_struct ci{};
+    jpeg_error_mgr err{};
+    ci.err = jpeg_std_error(&err);
+    jpeg_create_compress(&ci);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&ci, &mem, &size);
+    ci.image_width = w, ci.image_height = h, ci.input_components = components;
+    ci.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&ci);
+    jpeg_set_quality(&ci, 75, TRUE);
+    if (progressive) jpeg_simple_progression(&ci);
+    jpeg_start_compress(&ci, TRUE);
+    Bytes row(static_cast<std::size_t>(w) * components);
+    while (ci.next_scanline < ci.image_height) {
+        for (int x = 0; x < w * components; ++x) row[x] = Px(x, static_cast<int>(ci.next_scanline), 2);
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&ci, &r, 1);
+    }
+    jpeg_finish_compress(&ci);
+    jpeg_destroy_compress(&ci);
+    Bytes out(mem, mem + size);
+    std::free(mem);
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_fuzz_corpus <dir>\n");
+        return 2;
+    }
+    namespace fs = std::filesystem;
+    const fs::path image = fs::path(argv[1]) / "image", stream = fs::path(argv[1]) / "stream";
+    fs::create_directories(image);
+    fs::create_directories(stream);
+
+    Save(image / "rgb24.bmp", Bmp(3, 2, 24));
+    Save(image / "argb32-topdown.bmp", Bmp(2, -3, 32));
+    Save(image / "palette8.bmp", Bmp(5, 2, 8));
+    Save(image / "rgb24.tga", Tga(2, 3, 2, 24, 0));
+    Save(image / "rgba32-top.tga", Tga(2, 2, 2, 32, 0x28));
+    Save(image / "grey8.tga", Tga(3, 4, 2, 8, 0x20));
+    Save(image / "mapped8.tga", Tga(1, 3, 3, 8, 0));
+    Save(image / "rle24.tga", Tga(10, 4, 3, 24, 0x20));
+    Save(image / "rle32.tga", Tga(10, 3, 3, 32, 0x08));
+    Save(image / "rle-grey.tga", Tga(11, 5, 2, 8, 0));
+    Save(image / "rle-mapped.tga", Tga(9, 4, 2, 8, 0));
+    Save(image / "grey.png", Png(3, 2, PNG_COLOR_TYPE_GRAY, 8, false, false));
+    Save(image / "grey1.png", Png(9, 2, PNG_COLOR_TYPE_GRAY, 1, false, false));
+    Save(image / "grey-alpha.png", Png(2, 2, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, true));
+    Save(image / "rgb.png", Png(3, 3, PNG_COLOR_TYPE_RGB, 8, false, false));
+    Save(image / "rgb16-interlaced.png", Png(9, 9, PNG_COLOR_TYPE_RGB, 16, true, false));
+    Save(image / "rgba.png", Png(2, 3, PNG_COLOR_TYPE_RGBA, 8, false, true));
+    Save(image / "palette.png", Png(4, 2, PNG_COLOR_TYPE_PALETTE, 8, false, false));
+    Save(image / "palette2-trns.png", Png(7, 3, PNG_COLOR_TYPE_PALETTE, 2, true, true));
+    Save(image / "rgb.jpg", Jpeg(16, 8, 3, false));
+    Save(image / "grey.jpg", Jpeg(9, 7, 1, false));
+    Save(image / "progressive.jpg", Jpeg(17, 9, 3, true));
+
+    // Stream inputs: an op script over a file made from the front of the input (the layout
+    // fuzz_stream reads); any bytes make a valid script, these only start it off.
+    Bytes s1 = {16, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 16; ++i) s1.push_back(std::uint8_t(i * 17));
+    s1.insert(s1.end(), {1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 3, 1, 0, 0, 2, 8, 0, 3, 4, 7, 200});
+    Save(stream / "reads", s1);
+    Bytes s2 = {'a', '\r', '\n', 'b', '\n', '\n', 'c', 8, 8, 8, 8, 0, 2, 1, 7, 1, 255, 255};
+    Save(stream / "lines", s2);
+    Save(stream / "empty", {});
+    return 0;
+}

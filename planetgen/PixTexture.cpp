@@ -1,0 +1,58 @@
+#include "planetgen/PixTexture.h"
+
+#include "engine/Global.h"
+#include "platform/random.h"
+#include "platform/system.h"
+#include "platform/text.h"
+
+namespace kestrel {
+
+std::shared_ptr<TTexture> PixTTexture::LoadTexturePixMap(const TPixmap& image, int flags,
+                                                         std::shared_ptr<TTexture> tex) {
+    return LoadAnimTexturePixMap(image, flags, 0, 0, 0, 1, std::move(tex));
+}
+
+std::shared_ptr<TTexture> PixTTexture::LoadAnimTexturePixMap(const TPixmap& image, int flags, int frame_w,
+                                                             int frame_h, int first, int count,
+                                                             std::shared_ptr<TTexture> tex) {
+    const std::string name = "pixmap" + string_from_int(time_millisecs()) + string_from_double(random_range(1, 0));
+    if (flags & TEX_CUBE_MAP) return TTexture::LoadCubeMapTexture(name, flags, std::move(tex));
+    if (!FrameLayoutValid(image.width, image.height, frame_w, frame_h, first, count))
+        return nullptr;  // the frames do not fit the image
+    if (!tex) tex = std::make_shared<TTexture>();
+    tex->file = name;
+    tex->file_abs = name;
+    tex->flags = flags;
+    tex->FilterFlags();
+    std::shared_ptr<TTexture> found = tex->TexInList();
+    if (found && found != tex) return found;
+    if (!found) TGlobal::loaded_textures.AddLast(tex);
+    // PreparePixmap adopts an RGBA8888 image as it is, so that one is copied; any other format
+    // is converted into new memory there (a view suffices, and keeps the source format's
+    // alpha test).
+    tex->PreparePixmap(image.format == PF_RGBA8888 ? image.Copy() : std::make_shared<TPixmap>(image));
+    tex->UploadFrames(frame_w, frame_h, first, count);
+    return tex;
+}
+
+std::shared_ptr<TBrush> PixTBrush::LoadBrushPixmap(const TPixmap& image, int flags, float u_scale, float v_scale) {
+    std::shared_ptr<TBrush> brush = std::make_shared<TBrush>();
+    std::shared_ptr<TTexture> tex = PixTTexture::LoadTexturePixMap(image, flags);
+    brush->tex[0] = tex;
+    brush->no_texs = 1;
+    if (tex) {
+        tex->u_scale = u_scale;
+        tex->v_scale = v_scale;
+    }
+    return brush;
+}
+
+std::shared_ptr<TTexture> LoadTextureFromPixmap(const TPixmap& image, int flags) {
+    return PixTTexture::LoadTexturePixMap(image, flags, nullptr);
+}
+
+std::shared_ptr<TBrush> LoadBrushFromPixmap(const TPixmap& image, int flags, float u_scale, float v_scale) {
+    return PixTBrush::LoadBrushPixmap(image, flags, u_scale, v_scale);
+}
+
+}  // namespace kestrel

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "planetgen/Gradient.h"
+#include "planetgen/PlanetMaps.h"
+#include "planetgen/ColorUtils.h"
+#include "planetgen/Presets.h"
+#include "platform/degmath.h"
+#include "platform/random.h"
+
+using namespace kestrel;
+
+namespace {
+
+// A 2 x 2 capture, bottom row first: view pixels (x, y from the top) have red 10 + 2y + x.
+std::vector<std::uint8_t> Capture2() {
+    std::vector<std::uint8_t> c(2 * 2 * 4);
+    for (int r = 0; r < 2; ++r) {
+        for (int x = 0; x < 2; ++x) {
+            const int y = 1 - r;
+            std::uint8_t* p = &c[static_cast<std::size_t>((r * 2 + x) * 4)];
+            p[0] = static_cast<std::uint8_t>(10 + 2 * y + x);
+            p[1] = 100;
+            p[2] = 200;
+            p[3] = 255;
+        }
+    }
+    return c;
+}
+
+std::uint32_t Rgb(const TPixmap& p, int x, int y) { return p.ReadPixel(x, y) & 0xFFFFFFu; }
+
+TEST(PlanetMaps, CaptureIsMirroredIntoTheFaceAndFlippedInItsTile) {
+    const auto capture = Capture2();
+    for (int f : {0, 4, 5}) {
+        PixmapPtr face = pixmap_create(2, 2, PF_RGB888);
+        PixmapPtr cross = pixmap_create(8, 6, PF_RGB888);
+        MapCapture(capture.data(), 2, nullptr, *face, *cross, f);
+        const int tx = kCubeCrossTile[f][0] * 2, ty = kCubeCrossTile[f][1] * 2;
+        for (int b = 0; b < 2; ++b) {
+            for (int a = 0; a < 2; ++a) {
+                const std::uint32_t view = 0x0064C8u | static_cast<std::uint32_t>(10 + 2 * b + (1 - a)) << 16;
+                EXPECT_EQ(Rgb(*face, a, b), view) << f << ":" << a << "," << b;
+                EXPECT_EQ(Rgb(*cross, tx + a, ty + 1 - b), view) << f << ":" << a << "," << b;
+            }
+        }
+        // Every other tile stays black.
+        int written = 0;
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x) written += Rgb(*cross, x, y) != 0;
+        EXPECT_EQ(written, 4);
+    }
+}
+
+TEST(PlanetMaps, GradientMapsTheRedLevel) {
+    SelectPlanetPreset("moon");
+    TGradient g;
+    g.Generate();
+    std::vector<std::uint8_t> black(4 * 4 * 4, 0);
+    black[0] = 128;  // bottom-left of the view: face pixel (3, 3)
+    PixmapPtr face = pixmap_create(4, 4, PF_RGB888);
+    PixmapPtr cross = pixmap_create(16, 12, PF_RGB888);
+    MapCapture(black.data(), 4, &g, *face, *cross, 2);
+    EXPECT_EQ(Rgb(*face, 0, 0), 0x404040u);  // entry 0 of the moon table
+    EXPECT_EQ(Rgb(*face, 3, 3), 0x9F9080u);  // entry 128: (159, 144, 128)
+    EXPECT_EQ(Rgb(*cross, 8 + 3, 4 + 0), 0x9F9080u);
+}
+
+TEST(PlanetMaps, DirectionsPickTheDominantAxisFace) {
+    const struct {
+        float x, y, z;
+        FaceSample expected;
+    } cases[] = {
+        {0, 1, 0, {4, 255, 255}},    // +y, the sphere map's top row
+        {0, -1, 0, {5, 255, 255}},
+        {1, 0, 0, {0, 255, 255}},
+        {-1, 0, 0, {2, 255, 255}},
+        {0, 0, 1, {3, 255, 255}},
+        {0, 0, -1, {1, 255, 255}},
+        {0.5f, 0.2f, 0.5f, {0, 0, 153}},     // |x| = |z| > |y|: x wins the tie
+        {-0.5f, 0.2f, -0.5f, {2, 0, 153}},
+        {0.5f, -0.5f, 0.0f, {0, 255, 511}},  // |x| = |y|: x again
+        {0.2f, 0.9f, -0.3f, {4, 198, 340}},
+    };
+    for (const auto& c : cases) {
+        const FaceSample s = SampleDirection(c.x, c.y, c.z, 512);
+        EXPECT_EQ(s.face, c.expected.face) << c.x << "," << c.y << "," << c.z;
+        EXPECT_EQ(s.u, c.expected.u) << c.x << "," << c.y << "," << c.z;
+        EXPECT_EQ(s.v, c.expected.v) << c.x << "," << c.y << "," << c.z;
+    }
+}
+
+// The sampling as stated: the dominant axis and M(t) = float_to_int(MapRange(t, 1, -1, 0, S - 1)).
+FaceSample Reference(float vx, float vy, float vz, int s) {
+    auto m_of = [s](float t) { return float_to_int(MapRange(t, 1, -1, 0, static_cast<float>(s - 1))); };
+    float m = 0;
+    int axis = 0;
+    if (float_abs(vx) > m) m = static_cast<float>(float_abs(vx)), axis = 0;
+    if (float_abs(vy) > m) m = static_cast<float>(float_abs(vy)), axis = 1;
+    if (float_abs(vz) > m) m = static_cast<float>(float_abs(vz)), axis = 2;
+    if (axis == 0) return vx > 0 ? FaceSample{0, m_of(vz / m), m_of(vy / m)} : FaceSample{2, m_of(-vz / m), m_of(vy / m)};
+    if (axis == 1) return vy > 0 ? FaceSample{4, m_of(vx / m), m_of(vz / m)} : FaceSample{5, m_of(vx / m), m_of(-vz / m)};
+    return vz > 0 ? FaceSample{3, m_of(-vx / m), m_of(vy / m)} : FaceSample{1, m_of(vx / m), m_of(vy / m)};
+}
+
+TEST(PlanetMaps, SamplingMatchesTheStatedFormulaEverywhere) {
+    random_seed(99);
+    for (int i = 0; i < 200000; ++i) {
+        const auto x = static_cast<float>(random_range(-1, 1)), y = static_cast<float>(random_range(-1, 1)),
+                   z = static_cast<float>(random_range(-1, 1));
+        for (int s : {512, 128}) {
+            const FaceSample a = SampleDirection(x, y, z, s), b = Reference(x, y, z, s);
+            ASSERT_TRUE(a.face == b.face && a.u == b.u && a.v == b.v) << x << "," << y << "," << z << " S=" << s;
+        }
+    }
+}
+
+TEST(PlanetMaps, SphereMapSamplesTheFaces) {
+    std::array<PixmapPtr, 6> faces;
+    for (int f = 0; f < 6; ++f) {
+        faces[f] = pixmap_create(16, 16, PF_RGB888);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) faces[f]->WritePixel(x, y, static_cast<std::uint32_t>(f << 16 | y << 8 | x));
+    }
+    PixmapPtr sphere = pixmap_create(64, 32, PF_RGB888);
+    BuildSphereMap(faces, 16, *sphere);
+    EXPECT_EQ(Rgb(*sphere, 0, 0), 0x040707u);   // +y: face 4, (M(0), M(0)) = (7, 7)
+    EXPECT_EQ(Rgb(*sphere, 63, 31) >> 16, 5u);  // -y
+    // Every pixel is the face pixel its direction samples.
+    for (int y = 0; y < 32; y += 5) {
+        for (int x = 0; x < 64; x += 7) {
+            const std::uint32_t got = Rgb(*sphere, x, y);
+            const int f = static_cast<int>(got >> 16);
+            ASSERT_LT(f, 6);
+            EXPECT_EQ(Rgb(*faces[f], static_cast<int>(got & 255), static_cast<int>(got >> 8 & 255)), got);
+        }
+    }
+}
+
+}  // namespace
