@@ -23,10 +23,6 @@
 #include "engine/Bone.h"
 #include "engine/Mesh.h"
 #include "engine/ColTree.h"
-#include "engine/CollisionPair.h"
-#include "engine/CollisionUpdate.h"
-#include "engine/Pick.h"
-#include "engine/Animation.h"
 #include "engine/Camera.h"
 #include "engine/Light.h"
 #include "engine/Sprite.h"
@@ -35,6 +31,10 @@
 #include "engine/Quill2D.h"
 #include "engine/CommandsScene.h"
 #include "engine/CommandsGeometry.h"
+#include "engine/CollisionPair.h"
+#include "engine/CollisionUpdate.h"
+#include "engine/Pick.h"
+#include "engine/Animation.h"
 
 namespace kestrel {
 
