@@ -70,6 +70,8 @@ public:
     static float ProjectedX();
     static float ProjectedY();
     static float ProjectedZ();
+    // TPick::CameraPick through this camera: window pixel (x, y) from the top-left.
+    std::shared_ptr<TEntity> CameraPick(float x, float y);
     // EntityInFrustum after refreshing a mesh's bounds.
     float EntityInView(const std::shared_ptr<TEntity>& entity);
     // Planes of the current GL projection x modelview, each divided by its normal's length.
