@@ -6,7 +6,8 @@ KESTREL_PACKAGES=(
   libpng-dev zlib1g-dev libjpeg62-turbo-dev libstb-dev
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth
+  libx11-dev
+  xvfb xauth xdotool
 )
 
 kestrel_install_deps() {
