@@ -161,7 +161,14 @@ void BM_CpuSide(benchmark::State& state) {
 }
 BENCHMARK(BM_CpuSide)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Resident memory after the first generation and after 50.
+// Resident memory after the first generation and after 50 (5 in unoptimised builds, where
+// the smoke run would take minutes).
+#ifdef NDEBUG
+constexpr int kGenerations = 50;
+#else
+constexpr int kGenerations = 5;
+#endif
+
 void BM_Memory50(benchmark::State& state) {
     if (!StartUp()) {
         state.SkipWithError("no window");
@@ -171,12 +178,13 @@ void BM_Memory50(benchmark::State& state) {
         auto p = MakePlanet("moon");
         TimedUpdate(*p);
         const double after_first = ResidentMiB();
-        for (int i = 1; i < 50; ++i) {
+        for (int i = 1; i < kGenerations; ++i) {
             ++p->seed;
             TimedUpdate(*p);
         }
         state.counters["rss_first_MiB"] = after_first;
-        state.counters["rss_50_MiB"] = ResidentMiB();
+        state.counters["rss_last_MiB"] = ResidentMiB();
+        state.counters["generations"] = kGenerations;
         state.counters["textures"] = static_cast<double>(TGlobal::loaded_textures.Count());
         Discard(*p);
     }

@@ -16,6 +16,7 @@ constexpr int kQuads = 250;        // floating blended quads
 constexpr int kFaceTexture = 512;  // face texture side
 constexpr int kQuadTexture = 64;   // quad texture side
 constexpr float kDistance = 3.0f;  // planet centre in front of the viewer (API z)
+constexpr float kNear = 0.1f, kFar = 100.0f;  // camera range; the camera's zoom is 1 (90 degrees across)
 
 struct Surface {
     std::vector<float> pos;   // x, y, z per vertex

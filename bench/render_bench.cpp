@@ -1,9 +1,9 @@
-// One frame of a planet-like scene drawn by the engine's mesh renderer: a cube-sphere of six
-// textured surfaces of 8192 triangles and 250 blended textured quads, lit by one light, at
-// 1280x800 and 512x512. Compare with render_raw_gl_bench, which draws the same buffers with the
-// same GL state and no engine. Heap allocations per frame are counted by a replaced operator
-// new and reported as allocs_per_frame. Needs an X display; without one it exits with 77
-// (skipped).
+// One frame of a planet-like scene rendered by the engine: RenderWorld with one camera and one
+// directional light over a cube-sphere of six textured surfaces of 8192 triangles and 250
+// blended textured quads, at 1280x800 and 512x512. Compare with render_raw_gl_bench, which
+// draws the same buffers with the same GL state and no engine. Heap allocations per frame are
+// counted by a replaced operator new and reported as allocs_per_frame. Needs an X display;
+// without one it exits with 77 (skipped).
 
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
@@ -88,6 +88,8 @@ void Fill(TSurface& s, const planet_scene::Surface& src) {
 }
 
 struct EngineScene {
+    std::shared_ptr<TCamera> camera;
+    std::shared_ptr<TLight> light;
     MeshPtr planet;  // six surfaces, a texture each
     MeshPtr quads;   // one surface, blended through its texture's alpha
 };
@@ -96,6 +98,9 @@ EngineScene& Scene() {
     static EngineScene scene = [] {
         const planet_scene::Scene data = planet_scene::Build();
         EngineScene s;
+        s.camera = TCamera::CreateCamera();
+        s.camera->CameraRange(planet_scene::kNear, planet_scene::kFar);
+        s.light = TLight::CreateLight(1);
         s.planet = TMesh::CreateMesh();
         s.planet->PositionEntity(0, 0, planet_scene::kDistance, 0);
         for (int f = 0; f < 6; ++f) {
@@ -116,40 +121,23 @@ EngineScene& Scene() {
     return scene;
 }
 
-// What the render loop does for one camera: viewport, projection, view, clear, then each mesh
-// (opaque first) asked for its bounds and blending and drawn; glFinish so that the software
-// rasteriser's work is inside the frame.
-void Frame(int w, int h) {
-    EngineScene& s = Scene();
-    glViewport(0, 0, w, h);
-    glScissor(0, 0, w, h);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    const double top = 0.1 * std::tan(30.0 * 3.14159265358979 / 180.0), right = top * w / h;
-    glFrustum(-right, right, -top, top, 0.1, 100.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_FOG);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    for (TMesh* mesh : {s.planet.get(), s.quads.get()}) {
-        mesh->GetBounds();
-        mesh->Alpha();
-        mesh->Update();
-    }
+// glFinish so that the software rasteriser's work is inside the frame.
+void Frame() {
+    TGlobal::RenderWorld();
     glFinish();
 }
 
 void BM_EngineFrame(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-    Frame(w, h);  // first frame uploads the buffers
+    Scene().camera->CameraViewport(0, TGlobal::height - h, w, h);  // bottom-left, as the raw program draws
+    Frame();  // the first frame uploads the buffers
     std::uint8_t centre[4] = {};
     glReadPixels(w / 2, h / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, centre);
     if (centre[0] + centre[1] + centre[2] == 0) state.SkipWithError("the planet is not on screen");
     std::size_t counted = 0;
     for (auto _ : state) {
         const std::size_t before = allocations;
-        Frame(w, h);
+        Frame();
         counted += allocations - before;
     }
     state.counters["allocs_per_frame"] =
@@ -170,17 +158,9 @@ int main(int argc, char** argv) {
         std::puts("render_bench: no X display, skipped");
         return 77;
     }
-    // One light from the upper right, ambient as the engine starts it.
-    const float diffuse[4] = {1, 1, 1, 1}, position[4] = {0.5f, 0.5f, 1, 0};
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-    glLightfv(GL_LIGHT0, GL_POSITION, position);
-    glEnable(GL_LIGHT0);
     benchmark::RunSpecifiedBenchmarks();
     // The scene's GL names go before the context does.
-    Scene().planet->FreeEntity();
-    Scene().quads->FreeEntity();
+    for (const auto& e : TGlobal::world_entities.ToVector()) e->FreeEntity();
     Scene() = EngineScene{};
     for (const auto& t : TGlobal::loaded_textures.ToVector()) t->FreeTexture();
     graphics_close();

@@ -1,5 +1,5 @@
 // The frame of render_bench drawn with plain GL and no engine: the same planet-like scene in
-// the same buffer objects and textures, the same projection, light, material and blend state,
+// the same buffer objects and textures, the projection of the engine's camera, the same light, material and blend state,
 // set once per frame where the state does not change between surfaces. Its frame time is the
 // floor the engine's renderer is measured against. Needs an X display; without one it exits
 // with 77 (skipped).
@@ -101,10 +101,12 @@ void Frame(int w, int h) {
     const std::vector<RawSurface>& scene = Scene();
     glViewport(0, 0, w, h);
     glScissor(0, 0, w, h);
+    glDisable(GL_FOG);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    const double top = 0.1 * std::tan(30.0 * 3.14159265358979 / 180.0), right = top * w / h;
-    glFrustum(-right, right, -top, top, 0.1, 100.0);
+    // The engine camera's projection at zoom 1: 90 degrees across.
+    const double n = planet_scene::kNear, top = n * h / w;
+    glFrustum(-n, n, -top, top, n, planet_scene::kFar);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glDepthMask(GL_TRUE);
@@ -182,7 +184,8 @@ int main(int argc, char** argv) {
     glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
     glDepthFunc(GL_LEQUAL);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    const float diffuse[4] = {1, 1, 1, 1}, position[4] = {0.5f, 0.5f, 1, 0};
+    // The engine's directional light at its default turn: from the viewer.
+    const float diffuse[4] = {1, 1, 1, 1}, position[4] = {0, 0, 1, 0};
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);

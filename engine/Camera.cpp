@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "engine/GLContext.h"
 #include "engine/Global.h"
 #include "engine/Matrix.h"
 #include "engine/Mesh.h"
@@ -31,6 +32,7 @@ std::shared_ptr<TCamera> TCamera::CreateCamera(const std::shared_ptr<TEntity>& p
 }
 
 std::shared_ptr<TEntity> TCamera::CopyEntity(const std::shared_ptr<TEntity>& parent) {
+    if (!mat) return nullptr;  // freed
     auto copy = std::make_shared<TCamera>();
     CopyEntityBase(copy, parent);
     copy->EntityListAdd(TGlobal::world_cameras);
@@ -69,6 +71,8 @@ void TCamera::OrderChanged() {
 }
 
 int TCamera::Update() {
+    if (!mat) return 0;  // freed
+    if (!GLContextReady("CameraUpdate")) return 0;
     glViewport(vx, vy, vwidth, vheight);
     glScissor(vx, vy, vwidth, vheight);
     glClearColor(cls_r, cls_g, cls_b, 1.0f);
@@ -165,6 +169,7 @@ int TCamera::ExtractFrustum() {
 }
 
 float TCamera::EntityInFrustum(const std::shared_ptr<TEntity>& entity) const {
+    if (!entity || !entity->mat) return 0.0f;  // nothing placed to test
     float x = entity->EntityX(1), y = entity->EntityY(1), z = entity->EntityZ(1);
     float radius = std::fabs(entity->cull_radius);
     float cx, cy, cz;

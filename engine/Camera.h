@@ -45,7 +45,7 @@ public:
     std::shared_ptr<TEntity> CopyEntity(const std::shared_ptr<TEntity>& parent) override;
     // Viewport and scissor, clearing, fog, projection (jittered by aa_jitter row aa_pass while
     // accumulation antialiasing is on), the inverse camera matrix as modelview; then reads the
-    // GL matrices and viewport back and extracts the frustum. Needs a GL context.
+    // GL matrices and viewport back and extracts the frustum. Without a GL context: logged, nothing done.
     int Update() override;
     // TEntity::FreeEntity, then leaves world_cameras.
     int FreeEntity() override;
@@ -70,13 +70,16 @@ public:
     static float ProjectedX();
     static float ProjectedY();
     static float ProjectedZ();
+    // TPick::CameraPick through this camera: window pixel (x, y) from the top-left.
+    std::shared_ptr<TEntity> CameraPick(float x, float y);
     // EntityInFrustum after refreshing a mesh's bounds.
     float EntityInView(const std::shared_ptr<TEntity>& entity);
     // Planes of the current GL projection x modelview, each divided by its normal's length.
     int ExtractFrustum();
-    // 0 when the entity's bounding sphere lies entirely behind a plane, else its distance to
-    // the near plane plus its radius (positive). The sphere: a mesh's box centre with
-    // |cull_radius| x its largest global scale; any other entity its position and |cull_radius|.
+    // 0 when the entity's bounding sphere lies entirely behind a plane (or the entity is null
+    // or freed), else its distance to the near plane plus its radius (positive). The sphere:
+    // a mesh's box centre with |cull_radius| x its largest global scale; any other entity its
+    // position and |cull_radius|.
     float EntityInFrustum(const std::shared_ptr<TEntity>& entity) const;
     // Projection of a perspective frustum shifted by (pixdx, pixdy) pixels and an eye offset;
     // see accFrustum.

@@ -1,10 +1,13 @@
 #include "engine/CommandsScene.h"
 
+#include "engine/Camera.h"
 #include "engine/CommandCall.h"
 #include "engine/Entity.h"
 #include "engine/Global.h"
+#include "engine/Light.h"
 #include "engine/Mesh.h"
 #include "engine/Pivot.h"
+#include "engine/Quill2D.h"
 
 namespace kestrel {
 
@@ -24,6 +27,10 @@ int Wireframe(int enable) {
 }
 int AmbientLight(float red, float green, float blue) {
     TGlobal::AmbientLight(red, green, blue);
+    return 0;
+}
+int RenderWorld() {
+    TGlobal::RenderWorld();
     return 0;
 }
 
@@ -183,5 +190,91 @@ int MeshCullRadius(const std::shared_ptr<TEntity>& entity, float radius) {
 // ---- pivots ----
 
 std::shared_ptr<TPivot> CreatePivot(const std::shared_ptr<TEntity>& parent) { return TPivot::CreatePivot(parent); }
+
+// ---- cameras ----
+
+std::shared_ptr<TCamera> CreateCamera(const std::shared_ptr<TEntity>& parent) { return TCamera::CreateCamera(parent); }
+int CameraViewport(const std::shared_ptr<TCamera>& camera, int x, int y, int width, int height) {
+    CallOn(camera, &TCamera::CameraViewport, x, y, width, height);
+    return 0;
+}
+int CameraClsColor(const std::shared_ptr<TCamera>& camera, float red, float green, float blue) {
+    CallOn(camera, &TCamera::CameraClsColor, red, green, blue);
+    return 0;
+}
+int CameraClsMode(const std::shared_ptr<TCamera>& camera, int clear_color, int clear_depth) {
+    CallOn(camera, &TCamera::CameraClsMode, clear_color, clear_depth);
+    return 0;
+}
+int CameraRange(const std::shared_ptr<TCamera>& camera, float near_dist, float far_dist) {
+    CallOn(camera, &TCamera::CameraRange, near_dist, far_dist);
+    return 0;
+}
+int CameraZoom(const std::shared_ptr<TCamera>& camera, float zoom) {
+    CallOn(camera, &TCamera::CameraZoom, zoom);
+    return 0;
+}
+int CameraProjMode(const std::shared_ptr<TCamera>& camera, int mode) {
+    CallOn(camera, &TCamera::CameraProjMode, mode);
+    return 0;
+}
+int CameraFogMode(const std::shared_ptr<TCamera>& camera, int mode) {
+    CallOn(camera, &TCamera::CameraFogMode, mode);
+    return 0;
+}
+int CameraFogColor(const std::shared_ptr<TCamera>& camera, float red, float green, float blue) {
+    CallOn(camera, &TCamera::CameraFogColor, red, green, blue);
+    return 0;
+}
+int CameraFogRange(const std::shared_ptr<TCamera>& camera, float near_dist, float far_dist) {
+    CallOn(camera, &TCamera::CameraFogRange, near_dist, far_dist);
+    return 0;
+}
+int CameraProject(const std::shared_ptr<TCamera>& camera, float x, float y, float z) {
+    CallOn(camera, &TCamera::CameraProject, x, y, z);
+    return 0;
+}
+float ProjectedX() { return TCamera::ProjectedX(); }
+float ProjectedY() { return TCamera::ProjectedY(); }
+float ProjectedZ() { return TCamera::ProjectedZ(); }
+int EntityInView(const std::shared_ptr<TEntity>& entity, const std::shared_ptr<TCamera>& camera) {
+    // Both are objects here: the entity is the command's, the camera the method's.
+    return CallOn(entity, [&camera, &entity](TEntity&) {
+        return static_cast<int>(CallOn(camera, &TCamera::EntityInView, entity));
+    });
+}
+
+// ---- lights ----
+
+std::shared_ptr<TLight> CreateLight(int type, const std::shared_ptr<TEntity>& parent) {
+    return TLight::CreateLight(type, parent);
+}
+int LightColor(const std::shared_ptr<TLight>& light, float red, float green, float blue) {
+    CallOn(light, &TLight::LightColor, red, green, blue);
+    return 0;
+}
+int LightRange(const std::shared_ptr<TLight>& light, float range) {
+    CallOn(light, &TLight::LightRange, range);
+    return 0;
+}
+int LightConeAngles(const std::shared_ptr<TLight>& light, float inner_angle, float outer_angle) {
+    CallOn(light, &TLight::LightConeAngles, inner_angle, outer_angle);
+    return 0;
+}
+
+// ---- 3D/2D switch ----
+
+int BeginCanvas2D() {
+    TQuill2D::BeginCanvas2D();
+    return 0;
+}
+int EndCanvas2D() {
+    TQuill2D::EndCanvas2D();
+    return 0;
+}
+int Text(int x, int y, const std::string& text) {
+    TQuill2D::Text(x, y, text);
+    return 0;
+}
 
 }  // namespace kestrel

@@ -1,9 +1,10 @@
 #pragma once
-// Procedural commands for the world and graphics, entities and pivots: each forwards to the
-// method or class function of the same name, the object first, and calls it through the
-// object's own class (FreeEntity and CopyEntity run the entity class's own). Behaviour and units
-// are the classes' own (Global.h, Entity.h, Pivot.h). Setters and actions return 0. A null
-// object where a method is called on it changes nothing and gives 0, "" or null.
+// Procedural commands for the world and graphics, entities, pivots, cameras, lights and the
+// 3D/2D switch: each forwards to the method or class function of the same name, the object
+// first, and calls it through the object's own class (FreeEntity and CopyEntity run the
+// entity class's own). Behaviour and units are the classes' own (Global.h, Entity.h, Pivot.h,
+// Camera.h, Light.h, Quill2D.h). Setters and actions return 0. A null object where a method
+// is called on it changes nothing and gives 0, "" or null.
 // A `global` flag of 1 means world space, anything else local.
 
 #include <memory>
@@ -13,6 +14,8 @@ namespace kestrel {
 
 class TEntity;
 class TPivot;
+class TCamera;
+class TLight;
 class TTexture;
 class TBrush;
 
@@ -23,6 +26,8 @@ int AntiAlias(int samples);
 int Wireframe(int enable);
 // Colour 0..255.
 int AmbientLight(float red, float green, float blue);
+// Draws the world through every visible camera.
+int RenderWorld();
 
 // ---- entities: placement, hierarchy, names and transforms ----
 // A copy of the entity and its subtree, of the entity's own class, under `parent`.
@@ -92,5 +97,48 @@ int MeshCullRadius(const std::shared_ptr<TEntity>& entity, float radius);
 
 // ---- pivots ----
 std::shared_ptr<TPivot> CreatePivot(const std::shared_ptr<TEntity>& parent = nullptr);
+
+// ---- cameras ----
+// A new camera with the whole window as viewport.
+std::shared_ptr<TCamera> CreateCamera(const std::shared_ptr<TEntity>& parent = nullptr);
+// (x, y): the viewport's top-left corner in window pixels from the window's top-left.
+int CameraViewport(const std::shared_ptr<TCamera>& camera, int x, int y, int width, int height);
+// Colour 0..255.
+int CameraClsColor(const std::shared_ptr<TCamera>& camera, float red, float green, float blue);
+// Each buffer is cleared when its flag is exactly 1.
+int CameraClsMode(const std::shared_ptr<TCamera>& camera, int clear_color, int clear_depth);
+int CameraRange(const std::shared_ptr<TCamera>& camera, float near_dist, float far_dist);
+int CameraZoom(const std::shared_ptr<TCamera>& camera, float zoom);
+// 1 perspective, 2 orthographic.
+int CameraProjMode(const std::shared_ptr<TCamera>& camera, int mode);
+// 1 and above: linear fog; below 1: none.
+int CameraFogMode(const std::shared_ptr<TCamera>& camera, int mode);
+int CameraFogColor(const std::shared_ptr<TCamera>& camera, float red, float green, float blue);
+int CameraFogRange(const std::shared_ptr<TCamera>& camera, float near_dist, float far_dist);
+// Projects a world point through the camera's last render; read with ProjectedX/Y/Z.
+int CameraProject(const std::shared_ptr<TCamera>& camera, float x, float y, float z);
+// The last CameraProject of any camera: pixels from its viewport's top-left, and depth 0..1.
+float ProjectedX();
+float ProjectedY();
+float ProjectedZ();
+// The camera's view test of the entity (as of the camera's last render), truncated toward
+// zero: 0 outside the view.
+int EntityInView(const std::shared_ptr<TEntity>& entity, const std::shared_ptr<TCamera>& camera);
+
+// ---- lights ----
+// 1 directional, 2 point, 3 spot; null when all eight GL lights are taken.
+std::shared_ptr<TLight> CreateLight(int type = 1, const std::shared_ptr<TEntity>& parent = nullptr);
+// Colour 0..255.
+int LightColor(const std::shared_ptr<TLight>& light, float red, float green, float blue);
+int LightRange(const std::shared_ptr<TLight>& light, float range);
+// Full cone angles in degrees.
+int LightConeAngles(const std::shared_ptr<TLight>& light, float inner_angle, float outer_angle);
+
+// ---- 3D/2D switch ----
+// A frame runs RenderWorld, BeginCanvas2D, 2D drawing, EndCanvas2D, flip; the two alternate.
+int BeginCanvas2D();
+int EndCanvas2D();
+// Text in the fixed font, top-left at window pixel (x, y), drawn from inside the 3D state.
+int Text(int x, int y, const std::string& text);
 
 }  // namespace kestrel

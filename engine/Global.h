@@ -93,7 +93,8 @@ public:
     static void RestoreStateStacks();
 
     // Render loop. Draws every visible camera of world_cameras in list order (through
-    // RenderWorldAA while aa_enabled). A camera with a zero-size viewport is skipped.
+    // RenderWorldAA while aa_enabled). A camera with a zero-size viewport is skipped. Without
+    // a GL context the render functions log it and do nothing.
     static int RenderWorld();
     // aa_passes passes of every visible camera, each jittered by its aa_jitter row and added
     // to the accumulation buffer at 1 / aa_passes, then returned to the colour buffer; the

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include "engine/GLContext.h"
 #include "engine/Global.h"
 #include "engine/Matrix.h"
 #include "platform/graphics.h"
@@ -35,6 +36,7 @@ std::shared_ptr<TLight> TLight::CreateLight(int type, const std::shared_ptr<TEnt
 }
 
 std::shared_ptr<TEntity> TLight::CopyEntity(const std::shared_ptr<TEntity>& parent) {
+    if (!mat) return nullptr;  // freed
     auto copy = std::make_shared<TLight>();
     CopyEntityBase(copy, parent);
     TGlobal::world_lights.AddLast(copy);
@@ -49,6 +51,8 @@ std::shared_ptr<TEntity> TLight::CopyEntity(const std::shared_ptr<TEntity>& pare
 }
 
 int TLight::Update() {
+    if (!mat) return 0;  // freed
+    if (!GLContextReady("LightUpdate")) return 0;
     ++light_update_no;
     if (light_update_no > lights_in_use) light_update_no = 1;
     const GLenum id = static_cast<GLenum>(TGlobal::gl_light_ids[light_update_no - 1]);

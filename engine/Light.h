@@ -32,7 +32,7 @@ public:
     // Takes the next GL light of the frame's rotation; a hidden light switches it off.
     // Otherwise writes, under the current modelview (the camera's), position or direction
     // along the light's +z, diffuse colour and every per-type setting: specular, constant,
-    // linear and quadratic attenuation, spot direction, cut-off and exponent. Needs GL.
+    // linear and quadratic attenuation, spot direction, cut-off and exponent. Without GL: logged, nothing done.
     int Update() override;
     // TEntity::FreeEntity, leaves world_lights and gives one GL light back (switching off the
     // highest one still counted), whether this light took one or is a copy.

@@ -342,6 +342,8 @@ int TMesh::FitMesh(float x, float y, float z, float w, float h, float d, int uni
     float fw = MeshWidth() / w, fh = MeshHeight() / h, fd = MeshDepth() / d;
 
     const auto surfaces = FirstSurfaces(no_surfs);
+    // Start values of the measure: 10^10 wrapped to 32 bits (10^10 mod 2^32), the bound the
+    // fit has always measured from; a coordinate beyond it is not counted.
     float lo[3] = {1410065408.0f, 1410065408.0f, 1410065408.0f};
     float hi[3] = {-1410065408.0f, -1410065408.0f, -1410065408.0f};
     for (const auto& s : surfaces) {

@@ -283,12 +283,13 @@ int TMesh::Update() {
             const bool buffered = surf.no_tris >= kBufferTriangles && TGlobal::vbo_enabled != 0;
             if (!buffered && surf.vbo_id[0] != 0) surf.FreeVBO();
             if (buffered && surf.VBONeedsUpdate()) surf.UpdateVBO();
+            if (buffered && surf.vbo_id[0] == 0) continue;  // no buffers could be made: nothing to draw from
 
             // Positions from the animation surface when it covers this surface's vertices.
             TSurface* anim_surf = nullptr;
             if (anim != 0 && CoversVertices(paired, surf.no_verts)) {
-                anim_surf = paired;
-                if (buffered) anim_surf->UpdatePositionVBO();
+                if (buffered) paired->UpdatePositionVBO();
+                if (!buffered || paired->vbo_id[0] != 0) anim_surf = paired;
             }
             const TSurface* positions = (anim_render != 0 && anim_surf) ? anim_surf : &surf;
 

@@ -1,6 +1,9 @@
 #include "engine/Pick.h"
 
+#include <GL/glu.h>
+
 #include "collision/collision.h"
+#include "engine/Camera.h"
 #include "engine/ColTree.h"
 #include "engine/Entity.h"
 #include "engine/Global.h"
@@ -84,6 +87,18 @@ std::shared_ptr<TEntity> TPick::Pick(float x1, float y1, float z1, float x2, flo
     return last_pick.entity;
 }
 
+std::shared_ptr<TEntity> TPick::CameraPick(const std::shared_ptr<TCamera>& camera, float x, float y) {
+    if (!camera || camera->viewport[2] <= 0 || camera->viewport[3] <= 0)
+        return nullptr;  // never rendered: no view to pick through
+    const double wy = static_cast<double>(TGlobal::height) - y;
+    double nx = 0, ny = 0, nz = 0, fx = 0, fy = 0, fz = 0;
+    if (gluUnProject(x, wy, 0.0, camera->mod_mat, camera->proj_mat, camera->viewport, &nx, &ny, &nz) != GL_TRUE ||
+        gluUnProject(x, wy, 1.0, camera->mod_mat, camera->proj_mat, camera->viewport, &fx, &fy, &fz) != GL_TRUE)
+        return nullptr;  // the view's matrices cannot be inverted
+    return Pick(static_cast<float>(nx), static_cast<float>(ny), static_cast<float>(-nz), static_cast<float>(fx),
+                static_cast<float>(fy), static_cast<float>(-fz), 0.0f);
+}
+
 std::shared_ptr<TEntity> TPick::EntityPick(const std::shared_ptr<TEntity>& entity, float range) {
     TEntity::TFormPoint(0, 0, 0, entity, nullptr);
     const float x1 = TEntity::TFormedX(), y1 = TEntity::TFormedY(), z1 = TEntity::TFormedZ();
@@ -115,7 +130,11 @@ std::shared_ptr<TEntity> TPick::PickedEntity() { return last_pick.entity; }
 std::shared_ptr<TSurface> TPick::PickedSurface() { return last_pick.surface; }
 int TPick::PickedTriangle() { return last_pick.triangle; }
 
-// Entity forwarding.
+// Entity and camera forwarding.
+std::shared_ptr<TEntity> TCamera::CameraPick(float x, float y) {
+    return TPick::CameraPick(std::static_pointer_cast<TCamera>(shared_from_this()), x, y);
+}
+
 std::shared_ptr<TEntity> TEntity::EntityPick(float range) { return TPick::EntityPick(shared_from_this(), range); }
 
 std::shared_ptr<TEntity> TEntity::LinePick(float x, float y, float z, float dx, float dy, float dz, float radius) {

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include "engine/GLContext.h"
 #include "engine/Global.h"
 #include "engine/HardwareInfo.h"
 #include "platform/draw2d.h"
@@ -9,6 +10,7 @@
 namespace kestrel {
 
 int TQuill2D::Text(int x, int y, const std::string& text) {
+    if (!GLContextReady("Text")) return 0;
     if (THardwareInfo::multitexture_support) {
         glActiveTextureARB(GL_TEXTURE0_ARB);
         glClientActiveTextureARB(GL_TEXTURE0_ARB);
@@ -26,11 +28,13 @@ int TQuill2D::Text(int x, int y, const std::string& text) {
 }
 
 int TQuill2D::BeginCanvas2D() {
+    if (!GLContextReady("BeginCanvas2D")) return 0;
     TGlobal::RestoreStateStacks();
     return 0;
 }
 
 int TQuill2D::EndCanvas2D() {
+    if (!GLContextReady("EndCanvas2D")) return 0;
     TGlobal::SaveStateStacks();
     TGlobal::EnableStates();
     glDisable(GL_TEXTURE_2D);

@@ -7,6 +7,7 @@
 
 #include "engine/Brush.h"
 #include "engine/Camera.h"
+#include "engine/GLContext.h"
 #include "engine/Global.h"
 #include "engine/Light.h"
 #include "engine/Mesh.h"
@@ -69,6 +70,7 @@ Link draw_position(Link first, Link last, const TMesh& mesh) {
 }  // namespace
 
 int TGlobal::RenderWorld() {
+    if (!GLContextReady("RenderWorld")) return 0;
     if (aa_enabled) return RenderWorldAA();
     for (const auto& camera : world_cameras) {
         if (renders(*camera)) RenderCamera(camera);
@@ -77,6 +79,7 @@ int TGlobal::RenderWorld() {
 }
 
 int TGlobal::RenderWorldAA() {
+    if (!GLContextReady("RenderWorldAA")) return 0;
     // The accumulation clear and return are scissored like any clear: cover the whole window.
     glScissor(0, 0, width, height);
     glClear(GL_ACCUM_BUFFER_BIT);
@@ -97,6 +100,7 @@ int TGlobal::RenderWorldAA() {
 
 int TGlobal::RenderCamera(const std::shared_ptr<TCamera>& camera) {
     if (camera->vwidth <= 0 || camera->vheight <= 0) return 0;  // no area: no projection exists
+    if (!GLContextReady("RenderCamera")) return 0;
 
     camera->Update();
     for (const auto& light : world_lights) light->Update();

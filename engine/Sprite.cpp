@@ -39,6 +39,7 @@ std::shared_ptr<TSprite> TSprite::LoadSprite(const std::string& file, int flags,
 }
 
 std::shared_ptr<TEntity> TSprite::CopyEntity(const std::shared_ptr<TEntity>& parent) {
+    if (!mat) return nullptr;  // freed
     auto copy = std::make_shared<TSprite>();
     CopyEntityBase(copy, parent);
     copy->auto_fade = auto_fade;
@@ -80,6 +81,7 @@ int TSprite::SpriteViewMode(int m) {
 }
 
 void TSprite::FaceCamera(const TCamera& camera) {
+    if (!mat || !camera.mat) return;  // freed
     if (view_mode == 2) {
         mat_sp->Overwrite(*mat);
         if (scale_x != 1.0f || scale_y != 1.0f) mat_sp->Scale(scale_x, scale_y, 1.0f);

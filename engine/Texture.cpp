@@ -6,10 +6,12 @@
 #include <cassert>
 #include <climits>
 #include <cstdint>
+#include <memory>
 
 #include "engine/Brush.h"
 #include "engine/GLContext.h"
 #include "engine/Global.h"
+#include "engine/TextureFilter.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/system.h"
@@ -286,6 +288,26 @@ std::shared_ptr<TTexture> TTexture::TexInList() const {
         if (SameSettings(*t, *this)) return t;
     }
     return nullptr;
+}
+
+int TTexture::ClearTextureFilters() {
+    TGlobal::texture_filters.Clear();
+    return 0;
+}
+
+int TTexture::TextureFilter(const std::string& text, int flags) {
+    auto filter = std::make_shared<TTextureFilter>();
+    filter->text = text;
+    filter->flags = flags;
+    TGlobal::texture_filters.AddLast(std::move(filter));
+    return 0;
+}
+
+int TTexture::FilterFlags() {
+    for (const auto& filter : TGlobal::texture_filters) {
+        if (file.find(filter->text) != std::string::npos) flags |= filter->flags;
+    }
+    return 0;
 }
 
 PixmapPtr TTexture::AdjustPixmap(const PixmapPtr& pixmap) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Animation.h"
+#include "engine/BatchSpriteMesh.h"
 #include "engine/Brush.h"
 #include "engine/CollisionUpdate.h"
 #include "engine/Entity.h"
@@ -101,11 +102,12 @@ int TGlobal::UpdateWorld(float speed) {
 int TGlobal::ClearWorld(int entities, int, int textures) {
     if (entities != 0) {
         for (const auto& e : world_entities.ToVector())
-            if (e->mat) e->FreeEntity();  // a null matrix: already freed with its parent
+            if (!e->Freed()) e->FreeEntity();  // else freed already with its parent
         world_entities.Clear();
         world_cameras.Clear();
         world_lights.Clear();
         batch_meshes.assign(10, nullptr);
+        TBatchSpriteMesh::batch_mesh_count = 0;
         ClearCollisions();
         pickable_entities.Clear();
         TPick::last_pick.entity.reset();

@@ -7,6 +7,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Global.h"
+#include "engine/Light.h"
 #include "engine/Pivot.h"
 #include "support/render_world.h"
 
@@ -121,6 +122,24 @@ TEST_F(CameraTest, CopyTakesSettingsAndRebuildsItsMatrixFromLocalValues) {
     EXPECT_FLOAT_EQ(copy->EntityX(1), 1);
     EXPECT_FLOAT_EQ(copy->EntityY(1), 2);
     EXPECT_FLOAT_EQ(copy->EntityZ(1), 3);
+}
+
+TEST_F(CameraTest, FreedCamerasAndLightsChangeNothing) {
+    auto cam = TCamera::CreateCamera();
+    auto light = TLight::CreateLight(2);
+    auto target = TCamera::CreateCamera();
+    cam->FreeEntity();
+    light->FreeEntity();
+    target->FreeEntity();
+    EXPECT_EQ(cam->CopyEntity(nullptr), nullptr);
+    EXPECT_EQ(light->CopyEntity(nullptr), nullptr);
+    EXPECT_EQ(cam->Update(), 0);
+    EXPECT_EQ(light->Update(), 0);
+    EXPECT_EQ(cam->EntityInFrustum(target), 0.0f);
+    EXPECT_EQ(cam->EntityInFrustum(nullptr), 0.0f);
+    EXPECT_EQ(TLight::lights_in_use, 0);
+    EXPECT_TRUE(TGlobal::world_cameras.IsEmpty());
+    EXPECT_TRUE(TGlobal::world_lights.IsEmpty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/Matrix.h"
 #include "engine/Mesh.h"
 #include "engine/Surface.h"
+#include "support/world.h"
 
 using namespace kestrel;
 
@@ -18,9 +19,7 @@ namespace {
 
 class ColTreeTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        for (const auto& e : TGlobal::world_entities.ToVector()) e->FreeEntity();
-    }
+    void TearDown() override { ResetWorld(); }
 };
 
 // A surface of n vertices at x = 0..n-1, API z = 1, with the given triangles.

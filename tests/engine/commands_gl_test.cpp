@@ -1,5 +1,5 @@
-// The commands that need the engine's window: graphics start-up, wireframe and the texture
-// creators, loaders and back-buffer copy.
+// The commands that need the engine's window: graphics start-up, wireframe, lights, the
+// render loop and the texture creators, loaders and back-buffer copy.
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "support/render_world.h"
 
 using namespace kestrel;
 
@@ -21,9 +22,9 @@ namespace {
 
 constexpr int kWindow = 64;
 
-// The engine's window opened through the command set, a temporary working directory for image
-// fixtures and an empty texture list around each test.
-class CommandsGL : public ::testing::Test {
+// The engine's window opened through the command set, an emptied world, a temporary working
+// directory for image fixtures and an empty texture list around each test.
+class CommandsGL : public SceneTest {
 protected:
     static void SetUpTestSuite() {
         if (!graphics_has_context()) Graphics3D(kWindow, kWindow, 0, 2);
@@ -32,6 +33,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(graphics_has_context()) << "no window under this display";
+        SceneTest::SetUp();
         old_dir_ = fs::current_path();
         dir_ = fs::temp_directory_path() / ("kestrel_commands_gl_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
@@ -39,6 +41,7 @@ protected:
         FreeAll();
     }
     void TearDown() override {
+        SceneTest::TearDown();
         FreeAll();
         fs::current_path(old_dir_);
         fs::remove_all(dir_);
@@ -88,6 +91,51 @@ TEST_F(CommandsGL, Graphics3DAndWireframe) {
         glGetIntegerv(GL_POLYGON_MODE, modes);
         EXPECT_EQ(modes[0], enable ? GL_LINE : GL_FILL);
     }
+}
+
+TEST_F(CommandsGL, Lights) {
+    auto pivot = CreatePivot();
+    const LightPtr directional = CreateLight();
+    const LightPtr spot = CreateLight(3, pivot);
+    ASSERT_NE(directional, nullptr);
+    ASSERT_NE(spot, nullptr);
+    EXPECT_EQ(directional->light_type, 1);
+    EXPECT_EQ(directional->EntityClass(), "Light");
+    EXPECT_EQ(spot->GetParent(), pivot);
+    EXPECT_TRUE(TGlobal::world_lights.Contains(spot.get()));
+    EXPECT_EQ(TLight::lights_in_use, 2);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
+
+    EXPECT_EQ(LightColor(spot, 255, 51, 0), 0);
+    EXPECT_FLOAT_EQ(spot->red, 1.0f);
+    EXPECT_FLOAT_EQ(spot->green, 0.2f);
+    EXPECT_EQ(LightRange(spot, 50), 0);
+    EXPECT_FLOAT_EQ(spot->range, 0.02f);
+    EXPECT_EQ(LightConeAngles(spot, 20, 90), 0);
+    EXPECT_FLOAT_EQ(spot->inner_ang, 10.0f);
+    EXPECT_FLOAT_EQ(spot->outer_ang, 45.0f);
+
+    // The light's own free gives its GL light back.
+    EXPECT_EQ(FreeEntity(spot), 0);
+    EXPECT_FALSE(TGlobal::world_lights.Contains(spot.get()));
+    EXPECT_EQ(TLight::lights_in_use, 1);
+    EXPECT_FALSE(glIsEnabled(GL_LIGHT1));
+}
+
+// RenderWorld renders every visible camera; with antialiasing, once per pass.
+TEST_F(CommandsGL, RenderWorldDrawsEveryVisibleCamera) {
+    auto mesh = RecordingMesh::Create();
+    auto shown = CreateCamera();
+    auto hidden = CreateCamera();
+    PositionEntity(shown, 0, 0, -5);
+    HideEntity(hidden);
+    EXPECT_EQ(RenderWorld(), 0);
+    EXPECT_EQ(RecordingMesh::drawn.size(), 1u);
+    AntiAlias(4);
+    EXPECT_EQ(RenderWorld(), 0);
+    EXPECT_EQ(RecordingMesh::drawn.size(), 5u);
+    EXPECT_EQ(TGlobal::aa_pass, 0);
+    AntiAlias(0);
 }
 
 TEST_F(CommandsGL, TextureCreatorsAndLoaders) {

@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "engine/Brush.h"
+#include "engine/Camera.h"
 #include "engine/Global.h"
+#include "engine/Light.h"
 #include "engine/Matrix.h"
 #include "engine/Mesh.h"
 #include "engine/Pivot.h"
+#include "engine/Sprite.h"
 #include "engine/Surface.h"
 #include "engine/Texture.h"
 #include "support/entity_world.h"
@@ -256,10 +259,17 @@ TEST_F(SceneCommands, AppearanceVisibilityAndOrder) {
     RunRows<MeshPtr>(rows, [] { return TMesh::CreateCube(nullptr); });
 }
 
-// EntityTexture and PaintEntity serve meshes only; any other entity is left as it was.
-TEST_F(SceneCommands, MeshOnlyAppearanceLeavesOtherEntitiesAlone) {
+// EntityTexture and PaintEntity serve meshes, sprites included; any other entity is left as it was.
+TEST_F(SceneCommands, MeshOnlyAppearance) {
+    auto texture = std::make_shared<TTexture>();
+    auto sprite = TSprite::CreateSprite(nullptr);
+    EXPECT_EQ(EntityTexture(sprite, texture), 0);
+    EXPECT_EQ(sprite->brush->tex[0], texture);
+    EXPECT_EQ(PaintEntity(sprite, TBrush::CreateBrush(0, 0, 0)), 0);
+    EXPECT_FLOAT_EQ(sprite->brush->red, 0.0f);
+
     auto pivot = TPivot::CreatePivot(nullptr);
-    EXPECT_EQ(EntityTexture(pivot, std::make_shared<TTexture>()), 0);
+    EXPECT_EQ(EntityTexture(pivot, texture), 0);
     EXPECT_EQ(PaintEntity(pivot, TBrush::CreateBrush(0, 0, 0)), 0);
     EXPECT_EQ(pivot->brush->no_texs, 0);
     EXPECT_FLOAT_EQ(pivot->brush->red, 1.0f);
@@ -292,6 +302,112 @@ TEST_F(SceneCommands, CopyAndFreeRunTheEntitysOwnClass) {
     EXPECT_EQ(FreeEntity(pivot), 0);
     EXPECT_FALSE(TGlobal::world_entities.Contains(pivot.get()));
     EXPECT_FALSE(TGlobal::world_entities.Contains(child.get()));
+}
+
+// Each row gets a fresh camera in an 800-pixel-high window.
+TEST_F(SceneCommands, CameraSettings) {
+    const int height = TGlobal::height;
+    TGlobal::height = 800;
+    const std::vector<Row<CameraPtr>> rows = {
+        {"CameraViewport", [](const CameraPtr& c) {
+             EXPECT_EQ(CameraViewport(c, 0, 0, 512, 256), 0);
+             EXPECT_EQ(c->vwidth, 512);
+             EXPECT_EQ(c->vy, 544);  // stored from the window's bottom
+         }},
+        {"CameraClsColor", [](const CameraPtr& c) {
+             EXPECT_EQ(CameraClsColor(c, 255, 51, 0), 0);
+             EXPECT_FLOAT_EQ(c->cls_r, 1.0f);
+             EXPECT_FLOAT_EQ(c->cls_g, 0.2f);
+         }},
+        {"CameraClsMode", [](const CameraPtr& c) {
+             EXPECT_EQ(CameraClsMode(c, 0, 1), 0);
+             EXPECT_EQ(c->cls_color, 0);
+             EXPECT_EQ(c->cls_zbuffer, 1);
+         }},
+        {"CameraRange", [](const CameraPtr& c) {
+             EXPECT_EQ(CameraRange(c, 0.5f, 50), 0);
+             EXPECT_FLOAT_EQ(c->range_near, 0.5f);
+             EXPECT_FLOAT_EQ(c->range_far, 50.0f);
+         }},
+        {"CameraZoom", [](const CameraPtr& c) {
+             EXPECT_EQ(CameraZoom(c, 2), 0);
+             EXPECT_FLOAT_EQ(c->zoom, 2.0f);
+         }},
+        {"CameraProjMode", [](const CameraPtr& c) {
+             EXPECT_EQ(CameraProjMode(c, 2), 0);
+             EXPECT_EQ(c->proj_mode, 2);
+         }},
+        {"CameraFogMode", [](const CameraPtr& c) {
+             EXPECT_EQ(CameraFogMode(c, 1), 0);
+             EXPECT_EQ(c->fog_mode, 1);
+         }},
+        {"CameraFogColor", [](const CameraPtr& c) {
+             EXPECT_EQ(CameraFogColor(c, 0, 255, 51), 0);
+             EXPECT_FLOAT_EQ(c->fog_g, 1.0f);
+             EXPECT_FLOAT_EQ(c->fog_b, 0.2f);
+         }},
+        {"CameraFogRange", [](const CameraPtr& c) {
+             EXPECT_EQ(CameraFogRange(c, 5, 10), 0);
+             EXPECT_FLOAT_EQ(c->fog_range_near, 5.0f);
+             EXPECT_FLOAT_EQ(c->fog_range_far, 10.0f);
+         }},
+    };
+    RunRows<CameraPtr>(rows, [] { return TCamera::CreateCamera(nullptr); });
+    TGlobal::height = height;
+}
+
+TEST_F(SceneCommands, CreateCameraCopyAndFree) {
+    const CameraPtr camera = CreateCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->EntityClass(), "Camera");
+    EXPECT_EQ(camera->vwidth, TGlobal::width);
+    EXPECT_TRUE(TGlobal::world_cameras.Contains(camera.get()));
+    auto pivot = TPivot::CreatePivot(nullptr);
+    EXPECT_EQ(CreateCamera(pivot)->GetParent(), pivot);
+
+    camera->CameraZoom(3);
+    const auto copy = std::dynamic_pointer_cast<TCamera>(CopyEntity(camera));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FLOAT_EQ(copy->zoom, 3.0f);
+    EXPECT_TRUE(TGlobal::world_cameras.Contains(copy.get()));
+    EXPECT_EQ(FreeEntity(camera), 0);  // the camera's own free leaves world_cameras
+    EXPECT_FALSE(TGlobal::world_cameras.Contains(camera.get()));
+}
+
+// A camera whose last render left identity matrices and the given viewport.
+CameraPtr CameraWithViewport(int width, int height) {
+    CameraPtr c = TCamera::CreateCamera(nullptr);
+    c->CameraViewport(0, TGlobal::height - height, width, height);
+    for (int i = 0; i < 16; ++i) c->mod_mat[i] = c->proj_mat[i] = (i % 5 == 0) ? 1.0 : 0.0;
+    c->viewport[2] = width;
+    c->viewport[3] = height;
+    return c;
+}
+
+// ProjectedX/Y/Z read the last projection of any camera.
+TEST_F(SceneCommands, ProjectedReadsTheLastProjection) {
+    CameraPtr small = CameraWithViewport(100, 100), large = CameraWithViewport(200, 200);
+    EXPECT_EQ(CameraProject(small, 0.5f, 0, 0), 0);
+    EXPECT_FLOAT_EQ(ProjectedX(), 75.0f);
+    EXPECT_EQ(CameraProject(large, 0.5f, 0.5f, 0), 0);
+    EXPECT_FLOAT_EQ(ProjectedX(), 150.0f);
+    EXPECT_FLOAT_EQ(ProjectedY(), 50.0f);  // from the viewport's top, downwards
+    EXPECT_FLOAT_EQ(ProjectedZ(), 0.5f);
+}
+
+// EntityInView truncates the camera's value toward zero (the camera's value is never negative).
+TEST_F(SceneCommands, EntityInViewTruncates) {
+    CameraPtr camera = TCamera::CreateCamera(nullptr);
+    auto pivot = TPivot::CreatePivot(nullptr);  // at the origin, radius 0
+    for (auto& plane : camera->frustum) plane[3] = 100.0f;
+    struct Case {
+        float near_distance;
+        int in_view;
+    };
+    for (const Case c : {Case{0.7f, 0}, Case{2.9f, 2}, Case{1.0f, 1}, Case{-0.5f, 0}}) {
+        camera->frustum[5][3] = c.near_distance;  // distance of the origin to the near plane
+        EXPECT_EQ(EntityInView(pivot, camera), c.in_view) << c.near_distance;
+    }
 }
 
 // A null object is outside every command's contract: nothing happens and the result is empty.
@@ -337,7 +453,25 @@ TEST_F(SceneCommands, NullObjectsGiveEmptyResults) {
     EXPECT_EQ(HideEntity(e), 0);
     EXPECT_EQ(MeshCullRadius(e, 1), 0);
 
-    EXPECT_EQ(TGlobal::world_entities.Count(), 1u);
+    const CameraPtr camera;
+    EXPECT_EQ(CameraViewport(camera, 0, 0, 1, 1), 0);
+    EXPECT_EQ(CameraClsColor(camera, 1, 2, 3), 0);
+    EXPECT_EQ(CameraClsMode(camera, 0, 0), 0);
+    EXPECT_EQ(CameraRange(camera, 1, 2), 0);
+    EXPECT_EQ(CameraZoom(camera, 2), 0);
+    EXPECT_EQ(CameraProjMode(camera, 2), 0);
+    EXPECT_EQ(CameraFogMode(camera, 1), 0);
+    EXPECT_EQ(CameraFogColor(camera, 1, 2, 3), 0);
+    EXPECT_EQ(CameraFogRange(camera, 1, 2), 0);
+    EXPECT_EQ(CameraProject(camera, 1, 2, 3), 0);
+    EXPECT_EQ(EntityInView(other, camera), 0);
+    EXPECT_EQ(EntityInView(e, TCamera::CreateCamera(nullptr)), 0);
+    const LightPtr light;
+    EXPECT_EQ(LightColor(light, 1, 2, 3), 0);
+    EXPECT_EQ(LightRange(light, 5), 0);
+    EXPECT_EQ(LightConeAngles(light, 10, 20), 0);
+
+    EXPECT_EQ(TGlobal::world_entities.Count(), 2u);  // `other` and the camera made above
     EXPECT_EQ(other->CountChildren(), 0);
 }
 

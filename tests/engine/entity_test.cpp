@@ -465,7 +465,7 @@ TEST_F(EntityTest, FreeEntityLeavesEveryListAndFreesTheSubtree) {
 
         chain.resize(kept);
         for (std::size_t i = kept; i < watch.size(); ++i) EXPECT_TRUE(watch[i].expired()) << "level " << i;
-        ClearWorld();
+        ResetWorld();
     }
 }
 
@@ -536,7 +536,7 @@ TEST_F(EntityTest, CopyEntityBuildsCorrectWorldMatrices) {
             TEntity::TFormPoint(src[0], src[1], src[2], q, nullptr);
             ExpectVec(World(copies[i]), Formed(), "copied node " + std::to_string(i));
         }
-        ClearWorld();
+        ResetWorld();
     }
 }
 

@@ -15,6 +15,7 @@
 #include "engine/Pivot.h"
 #include "engine/Surface.h"
 #include "engine/Texture.h"
+#include "support/world.h"
 
 using namespace kestrel;
 
@@ -22,9 +23,7 @@ namespace {
 
 class MeshTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        for (const auto& e : TGlobal::world_entities.ToVector()) e->FreeEntity();
-    }
+    void TearDown() override { ResetWorld(); }
 };
 
 // A surface holding one triangle at the given API corners.

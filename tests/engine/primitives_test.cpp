@@ -11,6 +11,7 @@
 #include "engine/Global.h"
 #include "engine/Mesh.h"
 #include "engine/Surface.h"
+#include "support/world.h"
 
 using namespace kestrel;
 
@@ -18,9 +19,7 @@ namespace {
 
 class PrimitivesTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        for (const auto& e : TGlobal::world_entities.ToVector()) e->FreeEntity();
-    }
+    void TearDown() override { ResetWorld(); }
 };
 
 TEST_F(PrimitivesTest, OutOfRangeSegmentsGiveNullAndCreateNothing) {

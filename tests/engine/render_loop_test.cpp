@@ -7,6 +7,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Global.h"
+#include "engine/Quill2D.h"
 #include "support/render_world.h"
 
 using namespace kestrel;
@@ -74,6 +75,23 @@ TEST_F(RenderLoopTest, AutoFadeIsLinearBetweenNearAndFar) {
         TGlobal::AutoFade(cam, mesh);
         EXPECT_FLOAT_EQ(mesh->fade_alpha, c.alpha) << "distance " << c.distance;
     }
+}
+
+TEST_F(RenderLoopTest, WithoutAContextNothingIsRenderedOrSwitched) {
+    auto cam = TCamera::CreateCamera();
+    cam->CameraViewport(0, 0, 64, 64);
+    RecordingMesh::Create()->PositionEntity(0, 0, 10, 0);
+    for (int aa : {0, 4}) {
+        TGlobal::AntiAlias(aa);
+        EXPECT_EQ(TGlobal::RenderWorld(), 0);
+    }
+    EXPECT_EQ(TGlobal::RenderCamera(cam), 0);
+    EXPECT_TRUE(RecordingMesh::drawn.empty());
+    EXPECT_EQ(cam->mod_mat[15], 0.0) << "the camera was not updated";
+    EXPECT_EQ(TQuill2D::BeginCanvas2D(), 0);
+    EXPECT_EQ(TQuill2D::Text(0, 0, "x"), 0);
+    EXPECT_EQ(TQuill2D::EndCanvas2D(), 0);
+    TGlobal::AntiAlias(0);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/Texture.h"
 #include "platform/graphics.h"
 #include "platform/pixmap.h"
+#include "support/world.h"
 
 using namespace kestrel;
 
@@ -42,25 +43,18 @@ protected:
         fs::current_path(dir_);
         old_height_ = TGlobal::height;
         TGlobal::height = kWindow;
-        ResetFilters();
-        FreeAll();
+        ResetWorld();
+        TTexture::TextureFilter("", 9);
     }
     void TearDown() override {
-        FreeAll();
-        ResetFilters();
+        ResetWorld();
+        TTexture::TextureFilter("", 9);
         TGlobal::height = old_height_;
         fs::current_path(old_dir_);
         fs::remove_all(dir_);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 
-    static void ResetFilters() {
-        TTexture::ClearTextureFilters();
-        TTexture::TextureFilter("", 9);
-    }
-    static void FreeAll() {
-        for (const auto& t : TGlobal::loaded_textures.ToVector()) t->FreeTexture();
-    }
 
     // Writes an RGB PNG whose pixel (x, y) is colour(x, y) as 0xRRGGBB.
     static void WritePng(const std::string& name, int w, int h,
@@ -113,7 +107,8 @@ TEST_F(TextureGL, LoadResizesToPowersOfTwoAndBuildsTheMipChain) {
         if (!c.filtered) TTexture::ClearTextureFilters();
         WritePng("img.png", c.image_w, c.image_h, [](int x, int y) { return static_cast<std::uint32_t>(x * 3 + y); });
         TexturePtr t = TTexture::LoadTexture("img.png", c.flags, nullptr);
-        ResetFilters();
+        TTexture::ClearTextureFilters();
+        TTexture::TextureFilter("", 9);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->flags, c.want_flags);
         EXPECT_EQ(t->TextureWidth(), c.width);
@@ -345,7 +340,7 @@ TEST_F(TextureGL, RefillingATextureDeletesItsOldNames) {
                 EXPECT_FALSE(glIsTexture(name)) << "old name " << name << " still alive";
             }
         }
-        FreeAll();
+        ResetWorld();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/Global.h"
 #include "engine/TextureFilter.h"
 #include "platform/system.h"
+#include "support/world.h"
 
 using namespace kestrel;
 
@@ -76,7 +77,7 @@ TEST(Texture, StoredCoordinateSettings) {
 class TextureFilters : public ::testing::Test {
 protected:
     void TearDown() override {
-        TTexture::ClearTextureFilters();
+        ResetWorld();
         TTexture::TextureFilter("", 9);
     }
 };
