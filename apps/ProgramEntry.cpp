@@ -132,14 +132,14 @@ int ProgramEntry() {
         }
 
         TGlobal::UpdateWorld(1.0f);
-        TGlobal::RenderWorld();
-        TQuill2D::BeginCanvas2D();
+        RenderWorld();
+        BeginCanvas2D();
         if (time_millisecs() > last_blink + BLINK_PERIOD) {
             last_blink = time_millisecs();
             Flags->Switch("BLINK");
         }
         DrawOverlay(*preview, readout, MarkerOnPreview(where));
-        TQuill2D::EndCanvas2D();
+        EndCanvas2D();
         graphics_flip(-1);
     }
     app_end();
