@@ -55,6 +55,7 @@ window=$(xdotool search --sync --onlyvisible --pid $pid | head -n 1)
 xdotool windowfocus --sync "$window" key Return
 wait_for_line "Spheremap saved"
 xdotool key Escape
-wait $pid || true
-sleep 0.2
+status=0
+wait $pid || status=$?
+[ $status -eq 0 ] || echo "planetgen-$type ended with exit code $status" >&2
 echo "Saved $folder/cubemap.png and $folder/spheremap.png"
