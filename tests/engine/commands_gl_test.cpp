@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "support/world.h"
 
 using namespace kestrel;
 
@@ -45,7 +46,7 @@ protected:
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
     static void FreeAll() {
-        for (const auto& t : TGlobal::loaded_textures.ToVector()) t->FreeTexture();
+        ResetWorld();
     }
 
     // An opaque RGB PNG of one colour (0xRRGGBB).
