@@ -32,7 +32,7 @@ std::shared_ptr<TCamera> TCamera::CreateCamera(const std::shared_ptr<TEntity>& p
 }
 
 std::shared_ptr<TEntity> TCamera::CopyEntity(const std::shared_ptr<TEntity>& parent) {
-    if (!mat) return nullptr;  // freed
+    if (Freed()) return nullptr;  // freed: nothing to copy
     auto copy = std::make_shared<TCamera>();
     CopyEntityBase(copy, parent);
     copy->EntityListAdd(TGlobal::world_cameras);

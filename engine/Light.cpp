@@ -36,7 +36,7 @@ std::shared_ptr<TLight> TLight::CreateLight(int type, const std::shared_ptr<TEnt
 }
 
 std::shared_ptr<TEntity> TLight::CopyEntity(const std::shared_ptr<TEntity>& parent) {
-    if (!mat) return nullptr;  // freed
+    if (Freed()) return nullptr;  // freed: nothing to copy
     auto copy = std::make_shared<TLight>();
     CopyEntityBase(copy, parent);
     TGlobal::world_lights.AddLast(copy);

@@ -39,7 +39,7 @@ std::shared_ptr<TSprite> TSprite::LoadSprite(const std::string& file, int flags,
 }
 
 std::shared_ptr<TEntity> TSprite::CopyEntity(const std::shared_ptr<TEntity>& parent) {
-    if (!mat) return nullptr;  // freed
+    if (Freed()) return nullptr;  // freed: nothing to copy
     auto copy = std::make_shared<TSprite>();
     CopyEntityBase(copy, parent);
     copy->auto_fade = auto_fade;

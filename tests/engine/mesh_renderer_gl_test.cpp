@@ -51,7 +51,6 @@ protected:
     }
     void TearDown() override {
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        for (const auto& t : TGlobal::loaded_textures.ToVector()) t->FreeTexture();
         EntityWorldTest::TearDown();
     }
 
