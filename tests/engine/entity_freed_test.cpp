@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/Bone.h"
+#include "engine/Camera.h"
+#include "engine/Light.h"
+#include "engine/Sprite.h"
 #include "engine/Brush.h"
 #include "engine/Entity.h"
 #include "engine/Global.h"
@@ -35,6 +38,9 @@ const std::vector<Maker>& Makers() {
     static const std::vector<Maker> makers = {
         {"pivot", [] { return TPivot::CreatePivot(nullptr); }},
         {"mesh", [] { return TMesh::CreateCube(); }},
+        {"camera", [] { return TCamera::CreateCamera(); }},
+        {"light", [] { return TLight::CreateLight(2); }},
+        {"sprite", [] { return TSprite::CreateSprite(); }},
         {"bone",
          [] {
              auto bone = std::make_shared<TBone>();
