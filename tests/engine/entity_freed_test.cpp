@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/Bone.h"
+#include "engine/Camera.h"
+#include "engine/Light.h"
+#include "engine/Sprite.h"
 #include "engine/Brush.h"
 #include "engine/Camera.h"
 #include "engine/Entity.h"
