@@ -131,15 +131,15 @@ int ProgramEntry() {
             RotateEntity(planet->PlanetPivot, static_cast<float>(turn.pitch), 0, 0, 0);
         }
 
-        UpdateWorld(1.0f);
-        RenderWorld();
-        BeginCanvas2D();
+        TGlobal::UpdateWorld(1.0f);
+        TGlobal::RenderWorld();
+        TQuill2D::BeginCanvas2D();
         if (time_millisecs() > last_blink + BLINK_PERIOD) {
             last_blink = time_millisecs();
             Flags->Switch("BLINK");
         }
         DrawOverlay(*preview, readout, MarkerOnPreview(where));
-        EndCanvas2D();
+        TQuill2D::EndCanvas2D();
         graphics_flip(-1);
     }
     app_end();

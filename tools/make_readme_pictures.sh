@@ -24,10 +24,10 @@ for type in moon earth mars arid; do
   for ((i = 0; i < 600; i++)); do grep -q "Planet created" "$log" && break; sleep 0.1; done
   window=$(xdotool search --sync --onlyvisible --pid $pid | head -n 1)
   sleep 1  # a few frames with the planet turned under the pointer
-  "$build/tools/readme_picture" window "$window" "docs/$type-window.png" 640
+  "$build/tools/readme_picture" window "$window" "docs/$type-window.png" 480
   xdotool windowfocus --sync "$window" key Return
   for ((i = 0; i < 600; i++)); do grep -q "Spheremap saved" "$log" && break; sleep 0.1; done
-  "$build/tools/readme_picture" file "$(dirname "$program")/spheremap.png" "docs/$type-spheremap.png" 512
+  "$build/tools/readme_picture" file "$(dirname "$program")/spheremap.png" "docs/$type-spheremap.png" 384
   xdotool key Escape
   wait $pid
   echo "docs/$type-window.png docs/$type-spheremap.png"

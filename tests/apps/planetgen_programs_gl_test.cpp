@@ -29,6 +29,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kGenerationSeconds = 120;  // a generation under the sanitizers, with margin
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kExitSeconds = 2;  // the sanitizer's exit work comes on top of the program's second
+#else
+constexpr double kExitSeconds = 1;
+#endif
 const char* const kGenerationTexts[] = {"Brushes placed", "Pixmaps grabbed", "Spheremap created", "Planet created"};
 
 fs::path ProgramPath(const std::string& type) {
@@ -360,7 +365,7 @@ void PlanetProgramsExclusive::RunSession(const std::string& type, int regenerati
         const double seconds = std::chrono::duration<double>(Clock::now() - pressed).count();
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);
-        EXPECT_LT(seconds, 1.0);
+        EXPECT_LT(seconds, kExitSeconds);
         EXPECT_EQ(run_->Err(), "");
     }
     fs::remove_all(folder);
