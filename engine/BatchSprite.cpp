@@ -105,6 +105,7 @@ std::shared_ptr<TBatchSpriteMesh> TBatchSprite::BatchSpriteEntity(const std::sha
 }
 
 int TBatchSprite::BatchSpriteOrigin(float x, float y, float z) {
+    if (!live) return 0;  // freed: no batch of its own any more
     if (auto batch = Batch()) batch->PositionEntity(x, y, z, 0);
     return 0;
 }

@@ -32,7 +32,7 @@ std::shared_ptr<TCamera> TCamera::CreateCamera(const std::shared_ptr<TEntity>& p
 }
 
 std::shared_ptr<TEntity> TCamera::CopyEntity(const std::shared_ptr<TEntity>& parent) {
-    if (!mat) return nullptr;  // freed
+    if (Freed()) return nullptr;  // freed: nothing to copy
     auto copy = std::make_shared<TCamera>();
     CopyEntityBase(copy, parent);
     copy->EntityListAdd(TGlobal::world_cameras);
@@ -71,7 +71,7 @@ void TCamera::OrderChanged() {
 }
 
 int TCamera::Update() {
-    if (!mat) return 0;  // freed
+    if (Freed()) return 0;
     if (!GLContextReady("CameraUpdate")) return 0;
     glViewport(vx, vy, vwidth, vheight);
     glScissor(vx, vy, vwidth, vheight);
@@ -145,6 +145,7 @@ int TCamera::accFrustum(float left, float right, float bottom, float top, float 
 }
 
 int TCamera::ExtractFrustum() {
+    if (Freed()) return 0;  // freed: changes nothing
     GLfloat p[16], m[16], clip[16];
     glGetFloatv(GL_PROJECTION_MATRIX, p);
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
@@ -169,7 +170,7 @@ int TCamera::ExtractFrustum() {
 }
 
 float TCamera::EntityInFrustum(const std::shared_ptr<TEntity>& entity) const {
-    if (!entity || !entity->mat) return 0.0f;  // nothing placed to test
+    if (!entity || entity->Freed()) return 0.0f;  // nothing placed to test
     float x = entity->EntityX(1), y = entity->EntityY(1), z = entity->EntityZ(1);
     float radius = std::fabs(entity->cull_radius);
     float cx, cy, cz;
@@ -192,11 +193,13 @@ float TCamera::EntityInFrustum(const std::shared_ptr<TEntity>& entity) const {
 }
 
 float TCamera::EntityInView(const std::shared_ptr<TEntity>& entity) {
+    if (Freed()) return 0.0f;  // freed: changes nothing
     if (auto* mesh = dynamic_cast<TMesh*>(entity.get())) mesh->GetBounds();
     return EntityInFrustum(entity);
 }
 
 int TCamera::CameraProject(float x, float y, float z) {
+    if (Freed()) return 0;  // freed: changes nothing
     GLdouble wx = 0.0, wy = 0.0, wz = 0.0;
     if (gluProject(x, y, -z, mod_mat, proj_mat, viewport, &wx, &wy, &wz) != GL_TRUE) wx = wy = wz = 0.0;
     projected_x = static_cast<float>(wx - vx);
@@ -210,6 +213,7 @@ float TCamera::ProjectedY() { return projected_y; }
 float TCamera::ProjectedZ() { return projected_z; }
 
 int TCamera::CameraViewport(int x, int y, int width, int height) {
+    if (Freed()) return 0;  // freed: changes nothing
     vx = x;
     vy = TGlobal::height - height - y;
     vwidth = width;
@@ -218,6 +222,7 @@ int TCamera::CameraViewport(int x, int y, int width, int height) {
 }
 
 int TCamera::CameraClsColor(float r, float g, float b) {
+    if (Freed()) return 0;  // freed: changes nothing
     cls_r = r / 255.0f;
     cls_g = g / 255.0f;
     cls_b = b / 255.0f;
@@ -225,33 +230,39 @@ int TCamera::CameraClsColor(float r, float g, float b) {
 }
 
 int TCamera::CameraClsMode(int color, int zbuffer) {
+    if (Freed()) return 0;  // freed: changes nothing
     cls_color = color;
     cls_zbuffer = zbuffer;
     return 0;
 }
 
 int TCamera::CameraRange(float near_dist, float far_dist) {
+    if (Freed()) return 0;  // freed: changes nothing
     range_near = near_dist;
     range_far = far_dist;
     return 0;
 }
 
 int TCamera::CameraZoom(float z) {
+    if (Freed()) return 0;  // freed: changes nothing
     zoom = z;
     return 0;
 }
 
 int TCamera::CameraProjMode(int m) {
+    if (Freed()) return 0;  // freed: changes nothing
     proj_mode = m;
     return 0;
 }
 
 int TCamera::CameraFogMode(int m) {
+    if (Freed()) return 0;  // freed: changes nothing
     fog_mode = m;
     return 0;
 }
 
 int TCamera::CameraFogColor(float r, float g, float b) {
+    if (Freed()) return 0;  // freed: changes nothing
     fog_r = r / 255.0f;
     fog_g = g / 255.0f;
     fog_b = b / 255.0f;
@@ -259,6 +270,7 @@ int TCamera::CameraFogColor(float r, float g, float b) {
 }
 
 int TCamera::CameraFogRange(float near_dist, float far_dist) {
+    if (Freed()) return 0;  // freed: changes nothing
     fog_range_near = near_dist;
     fog_range_far = far_dist;
     return 0;

@@ -33,6 +33,14 @@ int RenderWorld() {
     TGlobal::RenderWorld();
     return 0;
 }
+int UpdateWorld(float speed) {
+    TGlobal::UpdateWorld(speed);
+    return 0;
+}
+int ClearWorld(int entities, int brushes, int textures) {
+    TGlobal::ClearWorld(entities, brushes, textures);
+    return 0;
+}
 
 // ---- entities: placement, hierarchy, names and transforms ----
 

@@ -28,6 +28,10 @@ int Wireframe(int enable);
 int AmbientLight(float red, float green, float blue);
 // Draws the world through every visible camera.
 int RenderWorld();
+// Runs the collision update, then advances every animated entity by `speed` frames.
+int UpdateWorld(float speed = 1.0f);
+// Frees every entity, brush and/or texture of the world (1 each: yes).
+int ClearWorld(int entities = 1, int brushes = 1, int textures = 1);
 
 // ---- entities: placement, hierarchy, names and transforms ----
 // A copy of the entity and its subtree, of the entity's own class, under `parent`.

@@ -36,7 +36,7 @@ std::shared_ptr<TLight> TLight::CreateLight(int type, const std::shared_ptr<TEnt
 }
 
 std::shared_ptr<TEntity> TLight::CopyEntity(const std::shared_ptr<TEntity>& parent) {
-    if (!mat) return nullptr;  // freed
+    if (Freed()) return nullptr;  // freed: nothing to copy
     auto copy = std::make_shared<TLight>();
     CopyEntityBase(copy, parent);
     TGlobal::world_lights.AddLast(copy);
@@ -51,7 +51,7 @@ std::shared_ptr<TEntity> TLight::CopyEntity(const std::shared_ptr<TEntity>& pare
 }
 
 int TLight::Update() {
-    if (!mat) return 0;  // freed
+    if (Freed()) return 0;
     if (!GLContextReady("LightUpdate")) return 0;
     ++light_update_no;
     if (light_update_no > lights_in_use) light_update_no = 1;
@@ -99,11 +99,13 @@ int TLight::FreeEntity() {
 }
 
 int TLight::LightRange(float r) {
+    if (Freed()) return 0;  // freed: changes nothing
     range = 1.0f / r;
     return 0;
 }
 
 int TLight::LightColor(float r, float g, float b) {
+    if (Freed()) return 0;  // freed: changes nothing
     red = r / 255.0f;
     green = g / 255.0f;
     blue = b / 255.0f;
@@ -111,6 +113,7 @@ int TLight::LightColor(float r, float g, float b) {
 }
 
 int TLight::LightConeAngles(float inner, float outer) {
+    if (Freed()) return 0;  // freed: changes nothing
     inner_ang = inner / 2.0f;
     outer_ang = outer / 2.0f;
     return 0;

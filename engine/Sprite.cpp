@@ -39,7 +39,7 @@ std::shared_ptr<TSprite> TSprite::LoadSprite(const std::string& file, int flags,
 }
 
 std::shared_ptr<TEntity> TSprite::CopyEntity(const std::shared_ptr<TEntity>& parent) {
-    if (!mat) return nullptr;  // freed
+    if (Freed()) return nullptr;  // freed: nothing to copy
     auto copy = std::make_shared<TSprite>();
     CopyEntityBase(copy, parent);
     copy->auto_fade = auto_fade;
@@ -59,29 +59,33 @@ std::shared_ptr<TEntity> TSprite::CopyEntity(const std::shared_ptr<TEntity>& par
 }
 
 int TSprite::RotateSprite(float a) {
+    if (Freed()) return 0;  // freed: changes nothing
     angle = a;
     return 0;
 }
 
 int TSprite::ScaleSprite(float x, float y) {
+    if (Freed()) return 0;  // freed: changes nothing
     scale_x = x;
     scale_y = y;
     return 0;
 }
 
 int TSprite::HandleSprite(float x, float y) {
+    if (Freed()) return 0;  // freed: changes nothing
     handle_x = x;
     handle_y = y;
     return 0;
 }
 
 int TSprite::SpriteViewMode(int m) {
+    if (Freed()) return 0;  // freed: changes nothing
     view_mode = m;
     return 0;
 }
 
 void TSprite::FaceCamera(const TCamera& camera) {
-    if (!mat || !camera.mat) return;  // freed
+    if (Freed() || camera.Freed()) return;
     if (view_mode == 2) {
         mat_sp->Overwrite(*mat);
         if (scale_x != 1.0f || scale_y != 1.0f) mat_sp->Scale(scale_x, scale_y, 1.0f);

@@ -138,6 +138,20 @@ TEST_F(CameraTest, FreedCamerasAndLightsChangeNothing) {
     EXPECT_EQ(cam->EntityInFrustum(target), 0.0f);
     EXPECT_EQ(cam->EntityInFrustum(nullptr), 0.0f);
     EXPECT_EQ(TLight::lights_in_use, 0);
+    // Settings stay as they were.
+    for (int r : {cam->CameraViewport(1, 2, 3, 4), cam->CameraClsColor(9, 9, 9), cam->CameraClsMode(0, 0),
+                  cam->CameraRange(3, 4), cam->CameraZoom(5), cam->CameraProjMode(2), cam->CameraFogMode(1),
+                  cam->CameraFogColor(9, 9, 9), cam->CameraFogRange(7, 8), light->LightRange(5),
+                  light->LightColor(0, 0, 0), light->LightConeAngles(1, 2)})
+        EXPECT_EQ(r, 0);
+    EXPECT_EQ(cam->vwidth, 1280);
+    EXPECT_EQ(cam->cls_color, 1);
+    EXPECT_FLOAT_EQ(cam->zoom, 1);
+    EXPECT_EQ(cam->proj_mode, 1);
+    EXPECT_EQ(cam->fog_mode, 0);
+    EXPECT_FLOAT_EQ(light->range, 0.001f);
+    EXPECT_FLOAT_EQ(light->red, 1);
+    EXPECT_FLOAT_EQ(light->outer_ang, 45);
     EXPECT_TRUE(TGlobal::world_cameras.IsEmpty());
     EXPECT_TRUE(TGlobal::world_lights.IsEmpty());
 }

@@ -13,6 +13,7 @@
 #include "engine/Texture.h"
 #include "engine/TextureFilter.h"
 #include "support/entity_world.h"
+#include "support/world.h"
 
 using namespace kestrel;
 
@@ -364,9 +365,8 @@ TEST_F(GeometryCommands, BrushGettersReturnCopies) {
 class TextureCommands : public ::testing::Test {
 protected:
     void TearDown() override {
-        TTexture::ClearTextureFilters();
+        ResetWorld();
         TTexture::TextureFilter("", 9);
-        TGlobal::loaded_textures.Clear();
     }
 };
 

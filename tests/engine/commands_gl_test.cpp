@@ -48,7 +48,7 @@ protected:
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
     static void FreeAll() {
-        for (const auto& t : TGlobal::loaded_textures.ToVector()) t->FreeTexture();
+        ResetWorld();
     }
 
     // An opaque RGB PNG of one colour (0xRRGGBB).

@@ -9,12 +9,18 @@
 #include <gtest/gtest.h>
 
 #include "engine/Bone.h"
+#include "engine/Camera.h"
+#include "engine/Light.h"
+#include "engine/Sprite.h"
 #include "engine/Brush.h"
+#include "engine/Camera.h"
 #include "engine/Entity.h"
 #include "engine/Global.h"
+#include "engine/Light.h"
 #include "engine/Matrix.h"
 #include "engine/Mesh.h"
 #include "engine/Pivot.h"
+#include "engine/Sprite.h"
 #include "engine/Surface.h"
 #include "support/entity_world.h"
 
@@ -35,6 +41,9 @@ const std::vector<Maker>& Makers() {
     static const std::vector<Maker> makers = {
         {"pivot", [] { return TPivot::CreatePivot(nullptr); }},
         {"mesh", [] { return TMesh::CreateCube(); }},
+        {"camera", [] { return TCamera::CreateCamera(); }},
+        {"light", [] { return TLight::CreateLight(2); }},
+        {"sprite", [] { return TSprite::CreateSprite(); }},
         {"bone",
          [] {
              auto bone = std::make_shared<TBone>();
@@ -53,14 +62,14 @@ struct Snapshot {
     float px, py, pz, sx, sy, sz, rx, ry, rz;
     std::string name;
     int hide, order, collision_type, pick_mode, children;
-    std::size_t world, pickable;
+    std::size_t world, pickable, cameras, lights;
     bool operator==(const Snapshot&) const = default;
 };
 
 Snapshot Take(const TEntity& e) {
     return {e.px, e.py, e.pz, e.sx, e.sy, e.sz, e.rx, e.ry, e.rz, e.name, e.hide, e.order, e.collision_type,
             e.pick_mode, static_cast<int>(e.child_list.Count()), TGlobal::world_entities.Count(),
-            TGlobal::pickable_entities.Count()};
+            TGlobal::pickable_entities.Count(), TGlobal::world_cameras.Count(), TGlobal::world_lights.Count()};
 }
 
 TEST_F(FreedEntityTest, OperationsOnAFreedEntityChangeNothing) {

@@ -28,6 +28,9 @@ constexpr int kSize = 64;
 class MeshRendererGL : public EntityWorldTest {
 protected:
     static void SetUpTestSuite() {
+        // The driver's shader cache writes from a thread of its own, which can still be at work
+        // when the leak check stops every thread at exit.
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         if (!graphics_has_context()) TGlobal::Graphics3D(kSize, kSize, 0, 2, 0, -1);
     }
     static void TearDownTestSuite() { graphics_close(); }
@@ -51,7 +54,6 @@ protected:
     }
     void TearDown() override {
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        for (const auto& t : TGlobal::loaded_textures.ToVector()) t->FreeTexture();
         EntityWorldTest::TearDown();
     }
 

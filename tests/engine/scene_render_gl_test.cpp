@@ -30,7 +30,6 @@ protected:
         TGlobal::Wireframe(0);
         TGlobal::AntiAlias(0);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        for (const auto& t : TGlobal::loaded_textures.ToVector()) t->FreeTexture();
         SceneGlTest::TearDown();
     }
     // Pixel at window (x, y) from the top-left: r, g, b.

@@ -141,4 +141,16 @@ TEST_F(SpriteTest, SpriteMatricesForEachViewMode) {
     }
 }
 
+TEST_F(SpriteTest, AFreedSpriteKeepsItsSettings) {
+    auto sprite = TSprite::CreateSprite();
+    sprite->FreeEntity();
+    for (int r : {sprite->RotateSprite(9), sprite->ScaleSprite(2, 2), sprite->HandleSprite(1, 1),
+                  sprite->SpriteViewMode(2)})
+        EXPECT_EQ(r, 0);
+    EXPECT_EQ(sprite->angle, 0);
+    EXPECT_EQ(sprite->scale_x, 1);
+    EXPECT_EQ(sprite->handle_x, 0);
+    EXPECT_EQ(sprite->view_mode, 1);
+}
+
 }  // namespace

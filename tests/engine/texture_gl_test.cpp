@@ -44,11 +44,9 @@ protected:
         old_height_ = TGlobal::height;
         TGlobal::height = kWindow;
         ResetWorld();
-        TTexture::TextureFilter("", 9);
     }
     void TearDown() override {
         ResetWorld();
-        TTexture::TextureFilter("", 9);
         TGlobal::height = old_height_;
         fs::current_path(old_dir_);
         fs::remove_all(dir_);

@@ -14,7 +14,7 @@
 #include "engine/Mesh.h"
 #include "engine/Surface.h"
 #include "engine/Texture.h"
-#include "engine/support/entity_world.h"
+#include "support/engine_world.h"
 #include "planetgen/CubeSphere.h"
 #include "planetgen/Kit.h"
 #include "planetgen/MeshUtils.h"
@@ -25,10 +25,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class KitTest : public EntityWorldTest {
+class KitTest : public EngineWorldTest {
 protected:
     void SetUp() override {
-        EntityWorldTest::SetUp();
+        EngineWorldTest::SetUp();
         old_dir_ = fs::current_path();
         dir_ = fs::temp_directory_path() / ("kestrel_kit_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
@@ -37,7 +37,7 @@ protected:
     void TearDown() override {
         fs::current_path(old_dir_);
         fs::remove_all(dir_);
-        EntityWorldTest::TearDown();
+        EngineWorldTest::TearDown();
     }
     static std::string Slurp(const std::string& name) {
         std::ifstream in(name, std::ios::binary);

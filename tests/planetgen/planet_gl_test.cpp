@@ -18,7 +18,7 @@
 #include "engine/Mesh.h"
 #include "engine/Surface.h"
 #include "engine/Texture.h"
-#include "engine/support/entity_world.h"
+#include "support/engine_world.h"
 #include "planetgen/planetgen.h"
 #include "platform/graphics.h"
 
@@ -33,14 +33,14 @@ const char* const kDumpEnv = "KESTREL_PLANET_DUMP";
 
 // The engine's window, the program's set-up at a test size (128-pixel faces in a 256 x 256
 // window), and a world emptied around each test.
-class PlanetGL : public EntityWorldTest {
+class PlanetGL : public EngineWorldTest {
 protected:
     static void SetUpTestSuite() {
         if (!graphics_has_context()) TGlobal::Graphics3D(kWindow, kWindow, 0, 2, 0, -1);
     }
     void SetUp() override {
         ASSERT_TRUE(graphics_has_context()) << "no window (is DISPLAY set?)";
-        EntityWorldTest::SetUp();
+        EngineWorldTest::SetUp();
         Reset();
         KitEntry();
         ScreenWidth = graphics_width();
@@ -55,7 +55,7 @@ protected:
     }
     void TearDown() override {
         Reset();
-        EntityWorldTest::TearDown();
+        EngineWorldTest::TearDown();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
     static void Reset() {

@@ -7,22 +7,22 @@
 #include "engine/Mesh.h"
 #include "engine/Pivot.h"
 #include "engine/Surface.h"
-#include "engine/support/entity_world.h"
+#include "support/engine_world.h"
 #include "planetgen/Quad.h"
 
 namespace {
 
-class QuadTest : public EntityWorldTest {
+class QuadTest : public EngineWorldTest {
 protected:
     void SetUp() override {
-        EntityWorldTest::SetUp();
+        EngineWorldTest::SetUp();
         QuadList.Clear();
         mesh_ = TMesh::CreateMesh();
         surf_ = mesh_->CreateSurface();
     }
     void TearDown() override {
         QuadList.Clear();
-        EntityWorldTest::TearDown();
+        EngineWorldTest::TearDown();
     }
     std::shared_ptr<TQuad> NewQuad() {
         auto q = TQuad::New();

@@ -74,13 +74,9 @@ public:
 class SceneTest : public EntityWorldTest {
 protected:
     static void ClearScene() {
-        ClearWorld();
-        TGlobal::world_cameras.Clear();
-        TGlobal::world_lights.Clear();
+        ResetWorld();
         TLight::lights_in_use = 0;
         TLight::light_update_no = 0;
-        for (auto& b : TGlobal::batch_meshes) b.reset();
-        TGlobal::batch_meshes.resize(10);
         TBatchSpriteMesh::batch_mesh_count = 0;
         TGlobal::aa_enabled = 0;
         TGlobal::aa_pass = 0;

@@ -10,14 +10,14 @@
 #include "engine/Pick.h"
 #include "engine/Pivot.h"
 #include "engine/Surface.h"
+#include "world.h"
 
 using namespace kestrel;
 
 class SceneWorldTest : public ::testing::Test {
 protected:
     static void Empty() {
-        TGlobal::ClearWorld(1, 0, 0);
-        for (auto& slot : TGlobal::collision_type_lists) slot.reset();
+        ResetWorld();
         TPick::last_pick = TPickResult{};
     }
     void SetUp() override { Empty(); }
