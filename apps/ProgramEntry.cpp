@@ -131,7 +131,7 @@ int ProgramEntry() {
             RotateEntity(planet->PlanetPivot, static_cast<float>(turn.pitch), 0, 0, 0);
         }
 
-        TGlobal::UpdateWorld(1.0f);
+        UpdateWorld(1.0f);
         RenderWorld();
         BeginCanvas2D();
         if (time_millisecs() > last_blink + BLINK_PERIOD) {
