@@ -28,9 +28,6 @@ constexpr int kSize = 64;
 class MeshRendererGL : public EntityWorldTest {
 protected:
     static void SetUpTestSuite() {
-        // The driver's shader cache writes from a thread of its own, which can still be at work
-        // when the leak check stops every thread at exit.
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         if (!graphics_has_context()) TGlobal::Graphics3D(kSize, kSize, 0, 2, 0, -1);
     }
     static void TearDownTestSuite() { graphics_close(); }
