@@ -17,25 +17,11 @@
 #include "engine/Surface.h"
 #include "engine/Texture.h"
 #include "support/entity_world.h"
+#include "support/command_rows.h"
 
 using namespace kestrel;
 
 namespace {
-
-// A command run on a fresh entity; the row checks the command's result and its effect.
-template <class Object>
-struct Row {
-    const char* command;
-    std::function<void(const Object&)> run;
-};
-
-template <class Object>
-void RunRows(const std::vector<Row<Object>>& rows, const std::function<Object()>& make) {
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.command);
-        row.run(make());
-    }
-}
 
 using EntityPtr = std::shared_ptr<TEntity>;
 using SceneCommands = EntityWorldTest;
