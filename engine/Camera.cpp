@@ -108,7 +108,9 @@ int TCamera::Update() {
     const float fovy = static_cast<float>(2.0 * std::atan(1.0 / (aspect * zoom)) * 180.0 / kPi);
     accPerspective(fovy, aspect, range_near, range_far, jx, jy, 0.0f, 0.0f, 1.0f);
 
-    glLoadMatrixf(&mat->Inverse()->grid[0][0]);
+    TMatrix view;
+    mat->InverseInto(view);
+    glLoadMatrixf(&view.grid[0][0]);
 
     glGetDoublev(GL_MODELVIEW_MATRIX, mod_mat);
     glGetDoublev(GL_PROJECTION_MATRIX, proj_mat);

@@ -21,12 +21,18 @@ int TMatrix::Overwrite(const TMatrix& other) {
 
 std::shared_ptr<TMatrix> TMatrix::Inverse() const {
     auto r = std::make_shared<TMatrix>();
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) r->grid[i][j] = grid[j][i];
-    r->grid[3][3] = 1.0f;
-    const float t0 = grid[3][0], t1 = grid[3][1], t2 = grid[3][2];
-    for (int j = 0; j < 3; ++j) r->grid[3][j] = -(t0 * grid[j][0] + t1 * grid[j][1] + t2 * grid[j][2]);
+    InverseInto(*r);
     return r;
+}
+
+void TMatrix::InverseInto(TMatrix& out) const {
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) out.grid[i][j] = grid[j][i];
+        out.grid[i][3] = 0.0f;
+    }
+    out.grid[3][3] = 1.0f;
+    const float t0 = grid[3][0], t1 = grid[3][1], t2 = grid[3][2];
+    for (int j = 0; j < 3; ++j) out.grid[3][j] = -(t0 * grid[j][0] + t1 * grid[j][1] + t2 * grid[j][2]);
 }
 
 int TMatrix::Multiply(const TMatrix& other) {

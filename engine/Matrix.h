@@ -24,6 +24,8 @@ public:
     // Rigid inverse (transposed rotation, back-rotated negated translation); exact only when
     // rows 0..2 are orthonormal: scale is not undone. Self is unchanged.
     std::shared_ptr<TMatrix> Inverse() const;
+    // The same inverse written into `out` (all 16 elements); no allocation.
+    void InverseInto(TMatrix& out) const;
     // self := other x self on columns 0..2 (other acts first on a point); column 3 kept.
     int Multiply(const TMatrix& other);
     // Row 3 += x*row0 + y*row1 + z*row2: a move along the matrix's own axes.
