@@ -1,7 +1,5 @@
 // pixmap_load on the input written to a file: the file entry tries every reader in turn.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,25 +7,9 @@
 #include <string>
 
 #include "platform/pixmap.h"
+#include "ScratchFile.h"
 
 using namespace kestrel;
-
-namespace {
-
-// One scratch file per process, removed at exit.
-const std::string& ScratchPath() {
-    static const std::string path = [] {
-        char name[] = "/tmp/kestrel-fuzz-image-XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd < 0) std::abort();
-        close(fd);
-        std::atexit([] { std::remove(ScratchPath().c_str()); });
-        return std::string(name);
-    }();
-    return path;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::FILE* f = std::fopen(ScratchPath().c_str(), "wb");

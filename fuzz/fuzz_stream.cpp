@@ -2,8 +2,6 @@
 // from the rest. Failures must come as KestrelError; positions must stay where they were.
 
 #include <fuzzer/FuzzedDataProvider.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,22 +11,11 @@
 
 #include "platform/stream.h"
 #include "platform/system.h"
+#include "ScratchFile.h"
 
 using namespace kestrel;
 
 namespace {
-
-const std::string& ScratchPath() {
-    static const std::string path = [] {
-        char name[] = "/tmp/kestrel-fuzz-stream-XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd < 0) std::abort();
-        close(fd);
-        std::atexit([] { std::remove(ScratchPath().c_str()); });
-        return std::string(name);
-    }();
-    return path;
-}
 
 // Offsets that matter most: inside the file, just past it, and near the top of the range.
 std::int64_t PickOffset(FuzzedDataProvider& in, std::int64_t size) {
