@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -273,6 +274,45 @@ TEST_F(PlanetGL, SameTypeAndSeedGiveIdenticalImagesHereAndInAnotherProcess) {
     fs::remove(dump);
     ASSERT_EQ(theirs.size(), first.size());
     EXPECT_TRUE(theirs == first) << "the child process generated different images";
+}
+
+// FNV-1a (64-bit) of an RGB888 image's pixel bytes, row by row, padding left out.
+std::uint64_t HashRgb(const TPixmap& p) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (int y = 0; y < p.height; ++y) {
+        const std::uint8_t* row = p.RowAddress(y);
+        for (int i = 0; i < p.width * 3; ++i) h = (h ^ row[i]) * 0x100000001b3ull;
+    }
+    return h;
+}
+
+// The maps of seed 1 of each type, as this renderer draws them: a change to the pipeline's
+// CPU side (read-back, mapping, sphere map, textures) must not move a byte.
+TEST_F(PlanetGL, MapsOfSeedOneKeepTheirRecordedHashes) {
+    const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const std::string recorded_on = "llvmpipe (LLVM 15.0.6, 256 bits) / 4.5 (Compatibility Profile) Mesa 22.3.6";
+    if (renderer + " / " + version != recorded_on)
+        GTEST_SKIP() << "hashes recorded on " << recorded_on << ", this is " << renderer << " / " << version;
+    struct Case {
+        const char* type;
+        std::uint64_t cube, sphere;
+    };
+    const Case cases[] = {
+        {"moon", 0xf9b6531017fc9061, 0x744b90cbbc360185},   {"earth", 0x248a7f8385c8a95a, 0xd9d39c2c57652a2d},
+        {"mars", 0xaa582fc708021156, 0x58e38fae01452bbb},   {"arid", 0xa9bf45ebf0226337, 0x2b1f49c4937f92d2},
+        {"molten", 0xe909408d12b50295, 0x6758eaed7af200d2},
+    };
+    for (const Case& c : cases) {
+        auto p = MakePlanet(c.type);
+        testing::internal::CaptureStdout();
+        p->Update();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(HashRgb(*p->CUBEMAP), c.cube) << c.type << std::hex << " cube " << HashRgb(*p->CUBEMAP);
+        EXPECT_EQ(HashRgb(*p->SPHEREMAP), c.sphere) << c.type << std::hex << " sphere " << HashRgb(*p->SPHEREMAP);
+        p->Planet->FreeEntity();
+        p->PlanetPivot->FreeEntity();
+    }
 }
 
 TEST_F(PlanetGL, CameraWrapperRemembersAndRestoresThePose) {
