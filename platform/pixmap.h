@@ -45,6 +45,9 @@ public:
     std::shared_ptr<TPixmap> Copy() const;
     // A new pixmap in `format` (a copy when the format is already that).
     std::shared_ptr<TPixmap> Convert(int format) const;
+    // Converts into `out`, which keeps its format and memory. False, changing nothing, when
+    // the sizes differ or a format is unknown.
+    bool ConvertInto(TPixmap& out) const;
     // A pixmap sharing this one's memory and pitch for the rectangle (x, y, w, h),
     // clipped to this pixmap; null when nothing is left.
     std::shared_ptr<TPixmap> Window(int x, int y, int w, int h) const;
