@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/Brush.h"
 #include "engine/GLContext.h"
@@ -44,6 +45,25 @@ constexpr GLenum kCopyFaceTargets[6] = {
 void DeleteNames(TTexture& t) {
     graphics_delete_names(GL_NAME_TEXTURE, t.gl_generation, t.gltex.data(), static_cast<int>(t.gltex.size()));
     t.gltex.clear();
+    t.gl_width = t.gl_height = t.gl_last_level = 0;
+}
+
+// Shape of the 2D storage a frame of w x h takes: powers of two, and the last mip level.
+struct Shape2D {
+    int width, height, last_level;
+    bool operator==(const Shape2D&) const = default;
+};
+
+Shape2D FrameShape(int w, int h, int flags) {
+    Shape2D shape{TTexture::Pow2Size(w), TTexture::Pow2Size(h), 0};
+    if (flags & TEX_MIPMAPPED)
+        for (int side = std::max(shape.width, shape.height); side > 1; side /= 2) ++shape.last_level;
+    return shape;
+}
+
+bool HoldsShape(const TTexture& t, const Shape2D& shape) {
+    return t.gl_generation == graphics_context_generation() && t.gl_width != 0 &&
+           Shape2D{t.gl_width, t.gl_height, t.gl_last_level} == shape;
 }
 
 // Makes the current context the texture's: names of an older one are forgotten (zeroed, the
@@ -53,6 +73,7 @@ void AdoptContext(TTexture& t) {
     if (t.gl_generation == current) return;
     graphics_delete_names(GL_NAME_TEXTURE, t.gl_generation, t.gltex.data(), static_cast<int>(t.gltex.size()));
     t.gl_generation = current;
+    t.gl_width = t.gl_height = t.gl_last_level = 0;
 }
 
 // True when an RGBA8888 image of w x h, raised to powers of two, can be held (pixmap offsets
@@ -246,6 +267,7 @@ int TTexture::BackBufferToTex(int level, int frame) {
     if (frame < 0 || frame >= static_cast<int>(gltex.size())) return 0;  // freed, or no such frame
     glBindTexture(GL_TEXTURE_2D, gltex[static_cast<std::size_t>(frame)]);
     glCopyTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, 0, y, width, height, 0);
+    gl_width = gl_height = gl_last_level = 0;  // the level is redefined: its storage is the copy's
     return 0;
 }
 
@@ -356,7 +378,14 @@ bool TTexture::FrameLayoutValid(int image_width, int image_height, int frame_wid
 bool TTexture::PreparePixmap(PixmapPtr image) {
     assert(image && "TTexture::PreparePixmap: null image");
     const bool had_alpha = FormatHasAlpha(image->format);
-    if (image->format != PF_RGBA8888) image = pixmap_convert(*image, PF_RGBA8888);
+    if (image->format != PF_RGBA8888) {
+        // The held pixmap is refilled when it fits, nothing else shares it or its memory and
+        // no later step replaces the result (so a failing step leaves it as it was).
+        const bool refill = !(flags & (TEX_ALPHA | TEX_MASKED)) && pixmap && pixmap.use_count() == 1 &&
+                            pixmap->memory.use_count() == 1 && pixmap->format == PF_RGBA8888 &&
+                            image->ConvertInto(*pixmap);
+        image = refill ? pixmap : pixmap_convert(*image, PF_RGBA8888);
+    }
     if (image && (flags & TEX_ALPHA) && !had_alpha) image = ApplyAlpha(image);
     if (image && (flags & TEX_MASKED)) image = pixmap_mask(*image, 0, 0, 0);
     if (!image) return false;  // a step could not hold its result
@@ -378,9 +407,13 @@ bool TTexture::UploadFrames(int frame_width, int frame_height, int first_frame, 
     int column = first_frame % per_row;
     int row = (first_frame / per_row) % rows;
     no_frames = frame_count;
-    DeleteNames(*this);
-    gltex.assign(static_cast<std::size_t>(frame_count), 0u);
-    gl_generation = graphics_context_generation();
+    // As many names of this shape are refilled; any others make way for new ones.
+    if (gltex.size() != static_cast<std::size_t>(frame_count) ||
+        !HoldsShape(*this, FrameShape(frame_width, frame_height, flags))) {
+        DeleteNames(*this);
+        gltex.assign(static_cast<std::size_t>(frame_count), 0u);
+        gl_generation = graphics_context_generation();
+    }
     for (int j = 0; j < frame_count; ++j) {
         UploadFrame(pixmap->Window(frame_width * column, frame_height * row, frame_width, frame_height), j);
         if (++column == per_row) {
@@ -397,28 +430,48 @@ void TTexture::UploadFrame(const PixmapPtr& frame, int index) {
     assert(index >= 0 && index < static_cast<int>(gltex.size()) && "TTexture::UploadFrame: index outside gltex");
     if (!GLContextReady("UploadFrame")) return;
     AdoptContext(*this);
-    PixmapPtr img = AdjustPixmap(frame);
-    width = img->width;
-    height = img->height;
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    int level = 0;
-    int w = img->width;
-    int h = img->height;
-    for (;;) {
-        SetUnpackRowLength(*img);
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, img->pixels);
-        if (!(flags & TEX_MIPMAPPED) || (w == 1 && h == 1)) break;
+    // The whole chain is made before the first GL call: a refill of storage that queued
+    // drawing still reads waits for that drawing, which can go on meanwhile.
+    std::vector<PixmapPtr> levels{AdjustPixmap(frame)};
+    width = levels[0]->width;
+    height = levels[0]->height;
+    for (int w = width, h = height; (flags & TEX_MIPMAPPED) && (w > 1 || h > 1);) {
         if (w > 1) w /= 2;
         if (h > 1) h /= 2;
-        img = pixmap_resize(*img, w, h);  // each level from the one before
-        ++level;
+        levels.push_back(pixmap_resize(*levels.back(), w, h));  // each level from the one before
     }
-    no_mipmaps = level;
+    const Shape2D shape{width, height, static_cast<int>(levels.size()) - 1};
     GLuint& slot = gltex[static_cast<std::size_t>(index)];
-    graphics_delete_names(GL_NAME_TEXTURE, gl_generation, &slot, 1);  // the name it replaces
-    slot = name;
+    const bool same_shape = HoldsShape(*this, shape);
+    const bool refill = slot != 0 && same_shape;
+    // The recorded shape is every name's: it stays known when the other names hold it too.
+    bool alone = true;
+    for (std::size_t k = 0; k < gltex.size(); ++k) alone = alone && (k == static_cast<std::size_t>(index) || gltex[k] == 0);
+    GLuint name = slot;
+    if (!refill) glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    for (std::size_t level = 0; level < levels.size(); ++level) {
+        const TPixmap& img = *levels[level];
+        SetUnpackRowLength(img);
+        if (refill)
+            glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, img.width, img.height, GL_RGBA,
+                            GL_UNSIGNED_BYTE, img.pixels);
+        else
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, img.width, img.height, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, img.pixels);
+    }
+    no_mipmaps = shape.last_level;
+    if (!refill) {
+        graphics_delete_names(GL_NAME_TEXTURE, gl_generation, &slot, 1);  // the name it replaces
+        slot = name;
+    }
+    if (same_shape || alone) {
+        gl_width = shape.width;
+        gl_height = shape.height;
+        gl_last_level = shape.last_level;
+    } else {
+        gl_width = gl_height = gl_last_level = 0;
+    }
 }
 
 void TTexture::UploadCubeFaces(int face_width, int face_height) {

@@ -46,6 +46,10 @@ public:
     PixmapPtr pixmap;       // whole source image (RGBA8888 after alpha and mask), kept
     std::vector<unsigned int> gltex = std::vector<unsigned int>(1, 0u);  // GL names
     unsigned gl_generation = 0;  // GL context generation that made the names in gltex
+    // Shape of the 2D storage every name in gltex holds (level 0 size and last level), so
+    // that an upload of the same shape refills it in place; 0 x 0 when unknown (no names, a
+    // cube map, a level copied from the back buffer).
+    int gl_width = 0, gl_height = 0, gl_last_level = 0;
     std::vector<PixmapPtr> cube_pixmap = std::vector<PixmapPtr>(7);      // unused slots
     int no_frames = 1;
     int no_mipmaps = 0;     // index of the last mip level uploaded
@@ -150,15 +154,19 @@ public:
     // Adopts a decoded image as `pixmap`: converted to RGBA8888, alpha from brightness when
     // flag 2 is set and the image has no alpha channel, black masked when flag 4 is set.
     // An RGBA8888 image is kept as is, not copied: pass a copy of an image still in use.
-    // False, with `pixmap` unchanged, when a step's result is too large to hold.
+    // The conversion refills the present `pixmap` when it has the size and nothing else
+    // shares it. False, with `pixmap` unchanged, when a step's result is too large to hold.
     bool PreparePixmap(PixmapPtr image);
     // Cuts frame_count frames out of `pixmap` row by row from first_frame (wrapping to the
-    // top row past the last) and uploads them; sets no_frames and gltex (old names deleted).
+    // top row past the last) and uploads them; sets no_frames and gltex. Names holding as
+    // many frames of the same shape are refilled in place; other old names are deleted.
     // False, changing nothing, when the layout is not FrameLayoutValid for `pixmap`.
     bool UploadFrames(int frame_width, int frame_height, int first_frame, int frame_count);
     // Uploads one 2D image as frame `index` (resized to powers of two; a mip chain under
-    // flag 8); sets width, height, no_mipmaps and gltex[index] (index < gltex.size()),
-    // deleting the name it replaces.
+    // flag 8, made before the first GL call); sets width, height, no_mipmaps and
+    // gltex[index] (index < gltex.size()). A name of this context whose storage has the
+    // image's shape is refilled (glTexSubImage2D, no new storage); otherwise a new name
+    // replaces it and it is deleted.
     void UploadFrame(const PixmapPtr& frame, int index);
     // Uploads six face_width x face_height faces of `pixmap`, side by side, as a new cube
     // map, replacing (and deleting) every name in gltex; no mip chain.
