@@ -1,7 +1,12 @@
 #include "planetgen/PlanetMaps.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
+#include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "planetgen/ColorUtils.h"
@@ -15,34 +20,39 @@ namespace kestrel {
 void MapCapture(const std::uint8_t* capture, int size, const TGradient* gradient, TPixmap& face, TPixmap& cubemap,
                 int face_index) {
     assert(face.format == PF_RGB888 && cubemap.format == PF_RGB888 && "MapCapture: faces are RGB888");
+    if (size <= 0) return;  // nothing captured
+    // The gradient packed as the three bytes each pixel becomes (the fourth is padding).
+    std::uint8_t rgb[256][4] = {};
+    if (gradient) {
+        for (int k = 0; k < 256; ++k) {
+            rgb[k][0] = static_cast<std::uint8_t>(gradient->R[static_cast<std::size_t>(k)]);
+            rgb[k][1] = static_cast<std::uint8_t>(gradient->G[static_cast<std::size_t>(k)]);
+            rgb[k][2] = static_cast<std::uint8_t>(gradient->B[static_cast<std::size_t>(k)]);
+        }
+    }
     const int tile_x = kCubeCrossTile[face_index][0] * size;
     const int tile_y = kCubeCrossTile[face_index][1] * size;
     const std::size_t row_bytes = static_cast<std::size_t>(size) * 4;
     for (int b = 0; b < size; ++b) {
-        // View row b (from the top) is capture row size - 1 - b; the tile row flips it back.
+        // View row b (from the top) is capture row size - 1 - b (from the bottom), walked
+        // right to left; the tile row flips it back.
         const int r = size - 1 - b;
-        const std::uint8_t* src = capture + static_cast<std::size_t>(r) * row_bytes;
+        const std::uint8_t* p = capture + static_cast<std::size_t>(r) * row_bytes + row_bytes - 4;
         std::uint8_t* out = face.RowAddress(b);
-        std::uint8_t* tile = cubemap.RowAddress(tile_y + r) + static_cast<std::size_t>(tile_x) * 3;
-        for (int a = 0; a < size; ++a) {
-            const std::uint8_t* p = src + static_cast<std::size_t>(size - 1 - a) * 4;
-            std::uint8_t cr, cg, cb;
-            if (gradient) {
-                const int k = p[0];
-                cr = static_cast<std::uint8_t>(gradient->R[k]);
-                cg = static_cast<std::uint8_t>(gradient->G[k]);
-                cb = static_cast<std::uint8_t>(gradient->B[k]);
-            } else {
-                cr = p[0];
-                cg = p[1];
-                cb = p[2];
+        if (gradient) {
+            // Four bytes stored per pixel, each store's fourth overwritten by the next pixel;
+            // the last pixel stores three, so nothing is written past the row.
+            for (int a = 0; a < size - 1; ++a, p -= 4, out += 3) std::memcpy(out, rgb[p[2]], 4);
+            std::memcpy(out, rgb[p[2]], 3);
+        } else {
+            for (int a = 0; a < size; ++a, p -= 4, out += 3) {
+                out[0] = p[2];
+                out[1] = p[1];
+                out[2] = p[0];
             }
-            out[0] = tile[0] = cr;
-            out[1] = tile[1] = cg;
-            out[2] = tile[2] = cb;
-            out += 3;
-            tile += 3;
         }
+        std::memcpy(cubemap.RowAddress(tile_y + r) + static_cast<std::size_t>(tile_x) * 3, face.RowAddress(b),
+                    static_cast<std::size_t>(size) * 3);
     }
 }
 
@@ -78,9 +88,24 @@ FaceSample SampleDirection(float vx, float vy, float vz, int s) {
     }
 }
 
-void BuildSphereMap(const std::array<PixmapPtr, 6>& faces, int face_size, TPixmap& sphere) {
-    assert(sphere.format == PF_RGB888 && "BuildSphereMap: the sphere map is RGB888");
-    const int w = sphere.width, h = sphere.height;
+namespace {
+
+// Where each sphere-map pixel samples the faces, row by row: the face, and (u, v) packed as
+// u | v << 16 (a face pixmap is under 2 GiB, so its sides fit 16 bits). It depends on the
+// sizes alone: built once, kept for the next map of the same sizes.
+struct SphereLookup {
+    int width = 0, height = 0, face_size = 0;
+    std::vector<std::uint8_t> face;
+    std::vector<std::uint32_t> uv;
+};
+
+const SphereLookup& LookupFor(int w, int h, int face_size) {
+    static SphereLookup table;
+    if (table.width == w && table.height == h && table.face_size == face_size) return table;
+    table = {};
+    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    table.face.resize(n);
+    table.uv.resize(n);
     // Longitude depends on the column only, latitude on the row only.
     std::vector<double> cos_lon(static_cast<std::size_t>(w)), sin_lon(static_cast<std::size_t>(w));
     for (int x = 0; x < w; ++x) {
@@ -88,29 +113,84 @@ void BuildSphereMap(const std::array<PixmapPtr, 6>& faces, int face_size, TPixma
         cos_lon[static_cast<std::size_t>(x)] = cos_deg(lon);
         sin_lon[static_cast<std::size_t>(x)] = sin_deg(lon);
     }
-    const std::uint8_t* rows[6];
-    int pitch[6];
-    for (int f = 0; f < 6; ++f) {
-        assert(faces[f] && faces[f]->format == PF_RGB888 && "BuildSphereMap: faces are RGB888");
-        rows[f] = faces[f]->pixels;
-        pitch[f] = faces[f]->pitch;
-    }
+    std::size_t i = 0;
     for (int y = 0; y < h; ++y) {
-        if (input_key_hits(27) != 0) app_end();
         const float lat = MapRange(static_cast<float>(y), 0.0f, static_cast<float>(h - 1), 0.0f, 180.0f);
         const double sin_lat = sin_deg(lat);
         const auto vy = static_cast<float>(cos_deg(lat));
-        std::uint8_t* out = sphere.RowAddress(y);
-        for (int x = 0; x < w; ++x, out += 3) {
+        for (int x = 0; x < w; ++x, ++i) {
             const auto vx = static_cast<float>(cos_lon[static_cast<std::size_t>(x)] * sin_lat);
             const auto vz = static_cast<float>(sin_lon[static_cast<std::size_t>(x)] * sin_lat);
             const FaceSample s = SampleDirection(vx, vy, vz, face_size);
-            const std::uint8_t* p = rows[s.face] + static_cast<std::ptrdiff_t>(s.v) * pitch[s.face] + s.u * 3;
-            out[0] = p[0];
-            out[1] = p[1];
-            out[2] = p[2];
+            table.face[i] = static_cast<std::uint8_t>(s.face);
+            table.uv[i] = static_cast<std::uint32_t>(s.u) | static_cast<std::uint32_t>(s.v) << 16;
         }
     }
+    table.width = w;
+    table.height = h;
+    table.face_size = face_size;
+    return table;
+}
+
+}  // namespace
+
+void BuildSphereMap(const std::array<PixmapPtr, 6>& faces, int face_size, TPixmap& sphere) {
+    assert(sphere.format == PF_RGB888 && "BuildSphereMap: the sphere map is RGB888");
+    const int w = sphere.width, h = sphere.height;
+    const std::uint8_t* rows[6];
+    std::size_t pitch[6];
+    for (int f = 0; f < 6; ++f) {
+        assert(faces[f] && faces[f]->format == PF_RGB888 && "BuildSphereMap: faces are RGB888");
+        rows[f] = faces[f]->pixels;
+        pitch[f] = static_cast<std::size_t>(faces[f]->pitch);
+    }
+    const SphereLookup& lookup = LookupFor(w, h, face_size);
+    std::atomic<bool> stop{false};
+    // Rows [y0, y1): each pixel copied from where the lookup says; stops between rows once
+    // `stop` is set.
+    auto fill = [&](int y0, int y1) {
+        const std::size_t first = static_cast<std::size_t>(y0) * static_cast<std::size_t>(w);
+        const std::uint8_t* face = lookup.face.data() + first;
+        const std::uint32_t* uv = lookup.uv.data() + first;
+        for (int y = y0; y < y1 && !stop.load(std::memory_order_relaxed); ++y) {
+            std::uint8_t* out = sphere.RowAddress(y);
+            for (int x = 0; x < w; ++x, ++face, ++uv, out += 3) {
+                const std::uint8_t* p = rows[*face] + (*uv >> 16) * pitch[*face] + (*uv & 0xFFFFu) * 3;
+                out[0] = p[0];
+                out[1] = p[1];
+                out[2] = p[2];
+            }
+        }
+    };
+    // A large map is split into bands of rows, each filled by a helper thread, all joined
+    // before this returns. This thread fills the first band, and any band whose thread
+    // cannot start, polling ESC before each of its rows.
+    constexpr long long kPixelsPerBand = 1 << 16;
+    constexpr int kMaxBands = 4;
+    const long long bands_wanted = static_cast<long long>(w) * h / kPixelsPerBand;
+    const int bands = static_cast<int>(
+        std::clamp<long long>(std::min<long long>(bands_wanted, std::thread::hardware_concurrency()), 1, kMaxBands));
+    auto first_row = [&](int b) { return static_cast<int>(static_cast<long long>(h) * b / bands); };
+    std::array<std::thread, kMaxBands> helpers;
+    for (int b = 1; b < bands; ++b) {
+        try {
+            helpers[static_cast<std::size_t>(b)] = std::thread(fill, first_row(b), first_row(b + 1));
+        } catch (const std::system_error&) {
+            // no thread: this one fills the band below
+        }
+    }
+    bool escape = false;
+    for (int b = 0; b < bands; ++b) {
+        if (helpers[static_cast<std::size_t>(b)].joinable()) continue;
+        for (int y = first_row(b); y < first_row(b + 1) && !escape; ++y) {
+            escape = input_key_hits(27) != 0;
+            if (!escape) fill(y, y + 1);
+        }
+    }
+    stop = escape;
+    for (std::thread& t : helpers)
+        if (t.joinable()) t.join();
+    if (escape) app_end();  // ESC ends the program with the map partly written
 }
 
 }  // namespace kestrel

@@ -15,10 +15,11 @@ class TGradient;
 inline constexpr int kCubeCrossTile[6][2] = {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {1, 2}, {1, 0}};
 
 // Maps one captured size x size view into `face` and its tile of `cubemap` (both RGB888).
-// `capture` holds RGBA bytes, rows bottom first and tightly packed, as GL reads the window's
-// top-left square. Face pixel (A, B) is the view's pixel (size - 1 - A, B) (mirrored left to
-// right, row 0 at the top); in the tile it is also flipped top to bottom. With a gradient
-// each pixel becomes (R[k], G[k], B[k]) of its red level k, else it keeps its colour.
+// `capture` holds BGRA bytes, the bottom row first and tightly packed, as the platform's
+// pixmap_grab_bgra reads the window's top-left square. Face pixel (A, B) is the view's pixel
+// (size - 1 - A, B) (mirrored left to right, row 0 at the top); in the tile it is also
+// flipped top to bottom. With a gradient each pixel becomes (R[k], G[k], B[k]) of its red
+// level k, else it keeps its colour.
 void MapCapture(const std::uint8_t* capture, int size, const TGradient* gradient, TPixmap& face, TPixmap& cubemap,
                 int face_index);
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -191,6 +192,8 @@ TEST_F(PlanetGL, TexturesAndEntitiesStayFlatOverGenerations) {
     const std::size_t textures = TGlobal::loaded_textures.Count();
     const std::size_t entities = TGlobal::world_entities.Count();
     EXPECT_EQ(textures, 8u);  // two brush images, six faces
+    std::array<std::string, 6> first_names;
+    for (int f = 0; f < 6; ++f) first_names[f] = p->Planet->GetSurface(f + 1)->brush->tex[0]->file;
     for (int i = 0; i < 19; ++i) {
         ++p->seed;
         p->Update();
@@ -199,9 +202,22 @@ TEST_F(PlanetGL, TexturesAndEntitiesStayFlatOverGenerations) {
     EXPECT_EQ(TGlobal::loaded_textures.Count(), textures);
     EXPECT_EQ(TGlobal::world_entities.Count(), entities);
     EXPECT_TRUE(QuadList.IsEmpty());
+    // Each face shows this generation's face, under a name of its own.
     for (int f = 0; f < 6; ++f) {
-        const GLuint name = p->Planet->GetSurface(f + 1)->brush->tex[0]->gltex[0];
-        EXPECT_EQ(glIsTexture(name), GL_TRUE);
+        const auto& tex = p->Planet->GetSurface(f + 1)->brush->tex[0];
+        EXPECT_NE(tex->file, first_names[f]);
+        const GLuint name = tex->gltex[0];
+        ASSERT_EQ(glIsTexture(name), GL_TRUE);
+        glBindTexture(GL_TEXTURE_2D, name);
+        std::vector<std::uint8_t> texels(static_cast<std::size_t>(kFace) * kFace * 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        for (int y = 0; y < kFace; y += 5) {
+            for (int x = 0; x < kFace; x += 3) {
+                const std::uint8_t* t = &texels[(static_cast<std::size_t>(y) * kFace + x) * 4];
+                const std::uint32_t rgb = std::uint32_t{t[0]} << 16 | std::uint32_t{t[1]} << 8 | t[2];
+                ASSERT_EQ(rgb, Rgb(*FacePixmaps[f], x, y)) << "face " << f << " at " << x << "," << y;
+            }
+        }
     }
 }
 
