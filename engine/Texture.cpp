@@ -446,7 +446,8 @@ void TTexture::UploadFrame(const PixmapPtr& frame, int index) {
     const bool refill = slot != 0 && same_shape;
     // The recorded shape is every name's: it stays known when the other names hold it too.
     bool alone = true;
-    for (std::size_t k = 0; k < gltex.size(); ++k) alone = alone && (k == static_cast<std::size_t>(index) || gltex[k] == 0);
+    for (std::size_t k = 0; k < gltex.size(); ++k)
+        if (k != static_cast<std::size_t>(index) && gltex[k] != 0) alone = false;
     GLuint name = slot;
     if (!refill) glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);

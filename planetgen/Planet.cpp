@@ -122,9 +122,9 @@ int TPlanet::Update() {
     watch.Stop("Brushes placed");
     watch.Start("");
 
-    // The rasteriser draws face f + 1 while face f is mapped and uploaded here. The planet
-    // is seen from inside, culled, so painting face f after face f + 1 is drawn changes no
-    // pixel of the views.
+    // The rasteriser draws face f + 1 while face f is mapped and its texture made here. The
+    // planet is seen from inside, culled, so painting face f after face f + 1 is drawn
+    // changes no pixel of the views.
     auto render_face = [&](int f) {
         cam->RotateEntity(kFaceTurn[f][0], kFaceTurn[f][1], 0, 0);
         TGlobal::RenderWorld();

@@ -1,12 +1,8 @@
 #include "planetgen/PlanetMaps.h"
 
-#include <algorithm>
-#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "planetgen/ColorUtils.h"
@@ -145,52 +141,18 @@ void BuildSphereMap(const std::array<PixmapPtr, 6>& faces, int face_size, TPixma
         pitch[f] = static_cast<std::size_t>(faces[f]->pitch);
     }
     const SphereLookup& lookup = LookupFor(w, h, face_size);
-    std::atomic<bool> stop{false};
-    // Rows [y0, y1): each pixel copied from where the lookup says; stops between rows once
-    // `stop` is set.
-    auto fill = [&](int y0, int y1) {
-        const std::size_t first = static_cast<std::size_t>(y0) * static_cast<std::size_t>(w);
-        const std::uint8_t* face = lookup.face.data() + first;
-        const std::uint32_t* uv = lookup.uv.data() + first;
-        for (int y = y0; y < y1 && !stop.load(std::memory_order_relaxed); ++y) {
-            std::uint8_t* out = sphere.RowAddress(y);
-            for (int x = 0; x < w; ++x, ++face, ++uv, out += 3) {
-                const std::uint8_t* p = rows[*face] + (*uv >> 16) * pitch[*face] + (*uv & 0xFFFFu) * 3;
-                out[0] = p[0];
-                out[1] = p[1];
-                out[2] = p[2];
-            }
-        }
-    };
-    // A large map is split into bands of rows, each filled by a helper thread, all joined
-    // before this returns. This thread fills the first band, and any band whose thread
-    // cannot start, polling ESC before each of its rows.
-    constexpr long long kPixelsPerBand = 1 << 16;
-    constexpr int kMaxBands = 4;
-    const long long bands_wanted = static_cast<long long>(w) * h / kPixelsPerBand;
-    const int bands = static_cast<int>(
-        std::clamp<long long>(std::min<long long>(bands_wanted, std::thread::hardware_concurrency()), 1, kMaxBands));
-    auto first_row = [&](int b) { return static_cast<int>(static_cast<long long>(h) * b / bands); };
-    std::array<std::thread, kMaxBands> helpers;
-    for (int b = 1; b < bands; ++b) {
-        try {
-            helpers[static_cast<std::size_t>(b)] = std::thread(fill, first_row(b), first_row(b + 1));
-        } catch (const std::system_error&) {
-            // no thread: this one fills the band below
+    const std::uint8_t* face = lookup.face.data();
+    const std::uint32_t* uv = lookup.uv.data();
+    for (int y = 0; y < h; ++y) {
+        if (input_key_hits(27) != 0) app_end();
+        std::uint8_t* out = sphere.RowAddress(y);
+        for (int x = 0; x < w; ++x, ++face, ++uv, out += 3) {
+            const std::uint8_t* p = rows[*face] + (*uv >> 16) * pitch[*face] + (*uv & 0xFFFFu) * 3;
+            out[0] = p[0];
+            out[1] = p[1];
+            out[2] = p[2];
         }
     }
-    bool escape = false;
-    for (int b = 0; b < bands; ++b) {
-        if (helpers[static_cast<std::size_t>(b)].joinable()) continue;
-        for (int y = first_row(b); y < first_row(b + 1) && !escape; ++y) {
-            escape = input_key_hits(27) != 0;
-            if (!escape) fill(y, y + 1);
-        }
-    }
-    stop = escape;
-    for (std::thread& t : helpers)
-        if (t.joinable()) t.join();
-    if (escape) app_end();  // ESC ends the program with the map partly written
 }
 
 }  // namespace kestrel

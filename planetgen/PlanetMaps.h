@@ -25,8 +25,9 @@ void MapCapture(const std::uint8_t* capture, int size, const TGradient* gradient
 
 // Fills `sphere` (RGB888, W x H) from the six faces (RGB888, face_size square), nearest
 // pixel: row y looks at latitude 180 y / (H - 1) from +y, column x at longitude
-// -360 x / (W - 1). ESC (polled once per row; the platform pumps events at most every few
-// milliseconds) ends the program with the map partly written.
+// -360 x / (W - 1). Where each pixel samples is worked out once per set of sizes and kept.
+// ESC (polled once per row; the platform pumps events at most every few milliseconds) ends
+// the program with the map partly written.
 void BuildSphereMap(const std::array<PixmapPtr, 6>& faces, int face_size, TPixmap& sphere);
 
 // The face and pixel (u, v) a unit direction samples, as BuildSphereMap picks them: the
