@@ -10,7 +10,7 @@ namespace kestrel {
 class TEntity;
 
 // Plays sequence `seq`: mode 0 stop, 1 loop, 2 ping-pong, 3 once, at `speed` frames per world
-// update; transition > 0 blends into it over that many updates.
+// update; transition > 1 first blends into it over transition - 1 world updates.
 int Animate(const std::shared_ptr<TEntity>& entity, int mode = 1, float speed = 1.0f, int seq = 0,
             int transition = 0);
 // 1 while a transition runs or a mode above 0 is set.

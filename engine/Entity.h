@@ -122,8 +122,8 @@ public:
     // frame 0 for seq 0). Returns its number.
     int ExtractAnimSeq(int first, int last, int seq);
     // Plays `seq` from its first frame: mode 0 stop, 1 loop, 2 ping-pong, 3 once; `speed`
-    // frames per world update. trans > 0 first blends from the current pose to the sequence's
-    // first keys over `trans` updates.
+    // frames per world update. trans > 1 first blends from the current pose to the sequence's
+    // first keys over trans - 1 world updates.
     int Animate(int mode, float speed, int seq, int trans);
     // Poses the mesh at once at `time` frames into `seq`, wrapped into the sequence by its
     // length, and holds it there (mode -1) until the next Animate. A time that cannot be
