@@ -28,7 +28,8 @@ using EntityPtr = std::shared_ptr<TEntity>;
 
 std::vector<std::array<int, 4>> Pairs() {
     std::vector<std::array<int, 4>> pairs;
-    for (const auto& p : TGlobal::collision_pairs) pairs.push_back({p->src_type, p->des_type, p->col_method, p->response});
+    for (const auto& p : TGlobal::collision_pairs)
+        pairs.push_back({p->src_type, p->des_type, p->col_method, p->response});
     return pairs;
 }
 
@@ -146,8 +147,9 @@ Picked ByCommands() {
             PickedNZ(), PickedTime(), PickedEntity(), PickedSurface(), PickedTriangle()};
 }
 Picked ByClass() {
-    return {TPick::PickedX(),  TPick::PickedY(),    TPick::PickedZ(),      TPick::PickedNX(),      TPick::PickedNY(),
-            TPick::PickedNZ(), TPick::PickedTime(), TPick::PickedEntity(), TPick::PickedSurface(), TPick::PickedTriangle()};
+    return {TPick::PickedX(),      TPick::PickedY(),       TPick::PickedZ(),        TPick::PickedNX(),
+            TPick::PickedNY(),     TPick::PickedNZ(),      TPick::PickedTime(),     TPick::PickedEntity(),
+            TPick::PickedSurface(), TPick::PickedTriangle()};
 }
 
 std::shared_ptr<TPivot> Ball(float x, float y, float z, float radius) {
