@@ -7,7 +7,6 @@
 #include <cerrno>  // program_invocation_short_name
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <thread>
 
 #include "platform/draw2d.h"
@@ -41,14 +40,6 @@ void PrintGlfwError(int code, const char* description) {
 
 const char* Caption() { return program_invocation_short_name; }
 
-// At exit: close the window and end the window system, so that the GL driver's worker
-// threads are joined before the process's last exit handlers (a leak check among them) run.
-void EndWindowSystem() {
-    graphics_close();
-    glfwTerminate();
-    g_glfw_ready = false;
-}
-
 void SetSwapInterval(int interval) {
     if (interval == g_window.swap_interval) return;  // avoid a driver call per frame
     glfwSwapInterval(interval);
@@ -67,8 +58,8 @@ bool graphics_open(int width, int height, int depth, int rate, int flags) {
     }
     flags |= g_default_flags;
 
-    // GLFW stays initialised until exit once started: terminating it would unload the GL
-    // driver, which then costs a second or more to load again for the next window.
+    // GLFW stays initialised once started: terminating it would unload the GL driver, which
+    // then costs a second or more to load again for the next window.
     if (!g_glfw_ready) {
         glfwSetErrorCallback(PrintGlfwError);
         if (!glfwInit()) {
@@ -76,7 +67,6 @@ bool graphics_open(int width, int height, int depth, int rate, int flags) {
             return false;
         }
         g_glfw_ready = true;
-        std::atexit(EndWindowSystem);
     }
 
     // Default hints give a legacy (compatibility) context; a core profile would lose the
