@@ -138,6 +138,9 @@ int TPlanet::Update() {
             capture.assign(static_cast<std::size_t>(CubemapSize) * static_cast<std::size_t>(CubemapSize) * 4, 0);
         if (f + 1 < 6) render_face(f + 1);
         MapCapture(capture.data(), CubemapSize, palette, *FacePixmaps[f], *CUBEMAP, f);
+        // The sphere map takes its share of each face but the last while the next view
+        // rasterises; the last face's share is the sphere-map step below.
+        if (CALCSPHEREMAP != 0 && f < 5) FillSphereMapFromFace(*FacePixmaps[f], f, CubemapSize, *SPHEREMAP, false);
         // The face texture of the previous generation is filled again, under a new name,
         // with its pixmap and GL storage reused.
         std::shared_ptr<TTexture> tex = PixTTexture::LoadTexturePixMap(*FacePixmaps[f], 48, face_textures_[f]);
@@ -151,7 +154,7 @@ int TPlanet::Update() {
     watch.Stop("Pixmaps grabbed");
     watch.Start("");
 
-    if (CALCSPHEREMAP != 0) BuildSphereMap(FacePixmaps, CubemapSize, *SPHEREMAP);
+    if (CALCSPHEREMAP != 0) FillSphereMapFromFace(*FacePixmaps[5], 5, CubemapSize, *SPHEREMAP, true);
     watch.Stop("Spheremap created");
     watch.TotalStop("Planet created");
 

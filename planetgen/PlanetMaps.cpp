@@ -86,22 +86,24 @@ FaceSample SampleDirection(float vx, float vy, float vz, int s) {
 
 namespace {
 
-// Where each sphere-map pixel samples the faces, row by row: the face, and (u, v) packed as
-// u | v << 16 (a face pixmap is under 2 GiB, so its sides fit 16 bits). It depends on the
-// sizes alone: built once, kept for the next map of the same sizes.
+// Where the sphere-map pixels sampling each face sample it: per face, the runs of pixels of
+// one row that sample it, in map order, and for each pixel (u, v) packed as u | v << 16 (a
+// face pixmap is under 2 GiB, so its sides fit 16 bits). It depends on the sizes alone:
+// built once, kept for the next map of the same sizes.
 struct SphereLookup {
+    struct Run {
+        int y, x0, x1;      // pixels [x0, x1) of row y
+        std::size_t first;  // index of the run's first pixel in uv
+    };
     int width = 0, height = 0, face_size = 0;
-    std::vector<std::uint8_t> face;
-    std::vector<std::uint32_t> uv;
+    std::array<std::vector<Run>, 6> runs;
+    std::array<std::vector<std::uint32_t>, 6> uv;
 };
 
 const SphereLookup& LookupFor(int w, int h, int face_size) {
     static SphereLookup table;
     if (table.width == w && table.height == h && table.face_size == face_size) return table;
     table = {};
-    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    table.face.resize(n);
-    table.uv.resize(n);
     // Longitude depends on the column only, latitude on the row only.
     std::vector<double> cos_lon(static_cast<std::size_t>(w)), sin_lon(static_cast<std::size_t>(w));
     for (int x = 0; x < w; ++x) {
@@ -109,17 +111,19 @@ const SphereLookup& LookupFor(int w, int h, int face_size) {
         cos_lon[static_cast<std::size_t>(x)] = cos_deg(lon);
         sin_lon[static_cast<std::size_t>(x)] = sin_deg(lon);
     }
-    std::size_t i = 0;
     for (int y = 0; y < h; ++y) {
         const float lat = MapRange(static_cast<float>(y), 0.0f, static_cast<float>(h - 1), 0.0f, 180.0f);
         const double sin_lat = sin_deg(lat);
         const auto vy = static_cast<float>(cos_deg(lat));
-        for (int x = 0; x < w; ++x, ++i) {
+        for (int x = 0; x < w; ++x) {
             const auto vx = static_cast<float>(cos_lon[static_cast<std::size_t>(x)] * sin_lat);
             const auto vz = static_cast<float>(sin_lon[static_cast<std::size_t>(x)] * sin_lat);
             const FaceSample s = SampleDirection(vx, vy, vz, face_size);
-            table.face[i] = static_cast<std::uint8_t>(s.face);
-            table.uv[i] = static_cast<std::uint32_t>(s.u) | static_cast<std::uint32_t>(s.v) << 16;
+            std::vector<SphereLookup::Run>& runs = table.runs[static_cast<std::size_t>(s.face)];
+            std::vector<std::uint32_t>& uv = table.uv[static_cast<std::size_t>(s.face)];
+            if (runs.empty() || runs.back().y != y || runs.back().x1 != x) runs.push_back({y, x, x, uv.size()});
+            ++runs.back().x1;
+            uv.push_back(static_cast<std::uint32_t>(s.u) | static_cast<std::uint32_t>(s.v) << 16);
         }
     }
     table.width = w;
@@ -130,28 +134,28 @@ const SphereLookup& LookupFor(int w, int h, int face_size) {
 
 }  // namespace
 
-void BuildSphereMap(const std::array<PixmapPtr, 6>& faces, int face_size, TPixmap& sphere) {
-    assert(sphere.format == PF_RGB888 && "BuildSphereMap: the sphere map is RGB888");
-    const int w = sphere.width, h = sphere.height;
-    const std::uint8_t* rows[6];
-    std::size_t pitch[6];
-    for (int f = 0; f < 6; ++f) {
-        assert(faces[f] && faces[f]->format == PF_RGB888 && "BuildSphereMap: faces are RGB888");
-        rows[f] = faces[f]->pixels;
-        pitch[f] = static_cast<std::size_t>(faces[f]->pitch);
-    }
-    const SphereLookup& lookup = LookupFor(w, h, face_size);
-    const std::uint8_t* face = lookup.face.data();
-    const std::uint32_t* uv = lookup.uv.data();
-    for (int y = 0; y < h; ++y) {
-        if (input_key_hits(27) != 0) app_end();
-        std::uint8_t* out = sphere.RowAddress(y);
-        for (int x = 0; x < w; ++x, ++face, ++uv, out += 3) {
-            const std::uint8_t* p = rows[*face] + (*uv >> 16) * pitch[*face] + (*uv & 0xFFFFu) * 3;
+void FillSphereMapFromFace(const TPixmap& face, int face_index, int face_size, TPixmap& sphere, bool poll_escape) {
+    assert(sphere.format == PF_RGB888 && face.format == PF_RGB888 && "FillSphereMapFromFace: the maps are RGB888");
+    assert(face_index >= 0 && face_index < 6 && "FillSphereMapFromFace: no such face");
+    const SphereLookup& lookup = LookupFor(sphere.width, sphere.height, face_size);
+    const std::uint32_t* uv = lookup.uv[static_cast<std::size_t>(face_index)].data();
+    const auto pitch = static_cast<std::size_t>(face.pitch);
+    for (const SphereLookup::Run& run : lookup.runs[static_cast<std::size_t>(face_index)]) {
+        if (poll_escape && input_key_hits(27) != 0) app_end();
+        std::uint8_t* out = sphere.RowAddress(run.y) + static_cast<std::size_t>(run.x0) * 3;
+        for (int x = run.x0; x < run.x1; ++x, ++uv, out += 3) {
+            const std::uint8_t* p = face.pixels + (*uv >> 16) * pitch + (*uv & 0xFFFFu) * 3;
             out[0] = p[0];
             out[1] = p[1];
             out[2] = p[2];
         }
+    }
+}
+
+void BuildSphereMap(const std::array<PixmapPtr, 6>& faces, int face_size, TPixmap& sphere) {
+    for (int f = 0; f < 6; ++f) {
+        assert(faces[f] && "BuildSphereMap: a face is missing");
+        FillSphereMapFromFace(*faces[f], f, face_size, sphere, true);
     }
 }
 

@@ -26,9 +26,13 @@ void MapCapture(const std::uint8_t* capture, int size, const TGradient* gradient
 // Fills `sphere` (RGB888, W x H) from the six faces (RGB888, face_size square), nearest
 // pixel: row y looks at latitude 180 y / (H - 1) from +y, column x at longitude
 // -360 x / (W - 1). Where each pixel samples is worked out once per set of sizes and kept.
-// ESC (polled once per row; the platform pumps events at most every few milliseconds) ends
-// the program with the map partly written.
+// ESC (polled about once per row; the platform pumps events at most every few
+// milliseconds) ends the program with the map partly written.
 void BuildSphereMap(const std::array<PixmapPtr, 6>& faces, int face_size, TPixmap& sphere);
+// The share of BuildSphereMap that face `face_index` (0..5) makes: the pixels of `sphere`
+// that sample it, and no others. Filling from the six faces, in any order, gives the whole
+// map. With poll_escape, ESC is polled about once per row and ends the program.
+void FillSphereMapFromFace(const TPixmap& face, int face_index, int face_size, TPixmap& sphere, bool poll_escape);
 
 // The face and pixel (u, v) a unit direction samples, as BuildSphereMap picks them: the
 // dominant axis (x before y before z on ties) chooses the face.

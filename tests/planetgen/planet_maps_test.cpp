@@ -142,7 +142,8 @@ TEST(PlanetMaps, SamplingMatchesTheStatedFormulaEverywhere) {
 
 // Every sphere-map pixel is the face pixel its direction samples: row y at latitude
 // MapRange(y, 0, H - 1, 0, 180), column x at longitude MapRange(x, 0, W - 1, 0, -360), also
-// when the size changes between maps and comes back.
+// when the size changes between maps and comes back. One face's share writes exactly the
+// pixels that sample that face; the six shares in any order make the whole map.
 TEST(PlanetMaps, SphereMapSamplesTheFaces) {
     std::array<PixmapPtr, 6> faces;
     for (int f = 0; f < 6; ++f) {
@@ -150,22 +151,45 @@ TEST(PlanetMaps, SphereMapSamplesTheFaces) {
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) faces[f]->WritePixel(x, y, static_cast<std::uint32_t>(f << 16 | y << 8 | x));
     }
+    // The face pixel each sphere pixel samples, by the stated formula.
+    auto sampled = [](int x, int y, int w) {
+        const float lat = MapRange(static_cast<float>(y), 0, static_cast<float>(w / 2 - 1), 0, 180);
+        const float lon = MapRange(static_cast<float>(x), 0, static_cast<float>(w - 1), 0, -360);
+        return SampleDirection(static_cast<float>(cos_deg(lon) * sin_deg(lat)), static_cast<float>(cos_deg(lat)),
+                               static_cast<float>(sin_deg(lon) * sin_deg(lat)), 16);
+    };
     for (int w : {64, 256, 64}) {
         SCOPED_TRACE(testing::Message() << "width " << w);
         PixmapPtr sphere = pixmap_create(w, w / 2, PF_RGB888);
         BuildSphereMap(faces, 16, *sphere);
         EXPECT_EQ(Rgb(*sphere, 0, 0), 0x040707u);  // +y: face 4, (M(0), M(0)) = (7, 7)
         for (int y = 0; y < w / 2; ++y) {
-            const float lat = MapRange(static_cast<float>(y), 0, static_cast<float>(w / 2 - 1), 0, 180);
             for (int x = 0; x < w; ++x) {
-                const float lon = MapRange(static_cast<float>(x), 0, static_cast<float>(w - 1), 0, -360);
-                const FaceSample s = SampleDirection(static_cast<float>(cos_deg(lon) * sin_deg(lat)),
-                                                     static_cast<float>(cos_deg(lat)),
-                                                     static_cast<float>(sin_deg(lon) * sin_deg(lat)), 16);
+                const FaceSample s = sampled(x, y, w);
                 ASSERT_EQ(Rgb(*sphere, x, y), Rgb(*faces[s.face], s.u, s.v)) << x << "," << y;
             }
         }
     }
+
+    PixmapPtr shares = pixmap_create(128, 64, PF_RGB888);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x) shares->WritePixel(x, y, 0xABCDEFu);
+    FillSphereMapFromFace(*faces[3], 3, 16, *shares, false);
+    int written = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            const FaceSample s = sampled(x, y, 128);
+            const std::uint32_t want = s.face == 3 ? Rgb(*faces[3], s.u, s.v) : 0xABCDEFu;
+            ASSERT_EQ(Rgb(*shares, x, y), want) << x << "," << y;
+            written += s.face == 3;
+        }
+    }
+    EXPECT_GT(written, 0);
+    for (int f : {5, 0, 4, 2, 1}) FillSphereMapFromFace(*faces[f], f, 16, *shares, false);
+    PixmapPtr whole = pixmap_create(128, 64, PF_RGB888);
+    BuildSphereMap(faces, 16, *whole);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x) ASSERT_EQ(Rgb(*shares, x, y), Rgb(*whole, x, y)) << x << "," << y;
 }
 
 }  // namespace
