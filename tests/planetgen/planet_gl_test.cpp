@@ -221,6 +221,24 @@ TEST_F(PlanetGL, TexturesAndEntitiesStayFlatOverGenerations) {
     }
 }
 
+// Face textures freed between generations (as a world clear does) are made again.
+TEST_F(PlanetGL, FaceTexturesFreedBetweenGenerationsComeBack) {
+    auto p = MakePlanet("mars");
+    testing::internal::CaptureStdout();
+    p->Update();
+    for (const auto& t : TGlobal::loaded_textures.ToVector()) t->FreeTexture();
+    ++p->seed;
+    p->Update();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(TGlobal::loaded_textures.Count(), 6u);  // the brush images stay freed
+    for (int f = 0; f < 6; ++f) {
+        const auto& tex = p->Planet->GetSurface(f + 1)->brush->tex[0];
+        ASSERT_EQ(tex->gltex.size(), 1u);
+        EXPECT_EQ(glIsTexture(tex->gltex[0]), GL_TRUE);
+        EXPECT_EQ(tex->pixmap->ReadPixel(5, 6) & 0xFFFFFFu, Rgb(*FacePixmaps[f], 5, 6));
+    }
+}
+
 TEST_F(PlanetGL, MissingBrushImageWarnsOnceAndStillGenerates) {
     const PlanetPreset* preset = SelectPlanetPreset("mars");
     MainGradient->Generate();
