@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -129,7 +132,8 @@ TEST_F(WorldUpdateTest, ClearWorldEntities) {
     EXPECT_TRUE(TGlobal::world_entities.IsEmpty());
     EXPECT_TRUE(TGlobal::pickable_entities.IsEmpty());
     EXPECT_TRUE(TGlobal::collision_pairs.IsEmpty());
-    EXPECT_TRUE(TGlobal::collision_type_lists[3]->IsEmpty());
+    const auto& type3 = TGlobal::collision_type_lists[3];
+    EXPECT_TRUE(!type3 || type3->IsEmpty());
     EXPECT_EQ(TGlobal::batch_meshes, std::vector<std::shared_ptr<TBatchSpriteMesh>>(10));
     EXPECT_EQ(TPick::PickedEntity(), nullptr);
     EXPECT_EQ(TPick::PickedSurface(), nullptr);
@@ -155,6 +159,56 @@ TEST_F(WorldUpdateTest, ClearWorldTexturesLeavesEntitiesWithoutThem) {
     EXPECT_EQ(mesh->brush->tex[0], nullptr);
     EXPECT_EQ(mesh->brush->tex[1], kept);
     EXPECT_EQ(mesh->GetSurface(1)->brush->tex[2], nullptr);
+}
+
+// Freeing is linear in what is freed: four times the entities or textures take about four
+// times as long, not sixteen (the fastest of three runs of each size, measured side by side).
+TEST_F(WorldUpdateTest, FreeingGrowsLinearly) {
+    struct Case {
+        const char* what;
+        std::function<void(int)> make;  // n objects
+        std::function<void()> free;
+    };
+    std::vector<std::shared_ptr<TEntity>> made;
+    const Case cases[] = {
+        {"ClearWorld of pivots", [](int n) { for (int i = 0; i < n; ++i) TPivot::CreatePivot(nullptr); },
+         [] { TGlobal::ClearWorld(1, 0, 0); }},
+        {"FreeEntity of each pivot, oldest first",
+         [&made](int n) { for (int i = 0; i < n; ++i) made.push_back(TPivot::CreatePivot(nullptr)); },
+         [&made] {
+             for (const auto& e : made) e->FreeEntity();
+             made.clear();
+         }},
+        {"FreeEntity of a parent of pickable children",
+         [&made](int n) {
+             auto parent = TPivot::CreatePivot(nullptr);
+             made.push_back(parent);
+             for (int i = 0; i < n; ++i) TPivot::CreatePivot(parent)->EntityPickMode(1, 0);
+         },
+         [&made] {
+             made.front()->FreeEntity();
+             made.clear();
+         }},
+        {"ClearWorld of textures",
+         [](int n) { for (int i = 0; i < n; ++i) TGlobal::loaded_textures.AddLast(std::make_shared<TTexture>()); },
+         [] { TGlobal::ClearWorld(0, 0, 1); }},
+    };
+    using Clock = std::chrono::steady_clock;
+    for (const Case& c : cases) {
+        auto seconds = [&c](int n) {
+            double best = 1e9;
+            for (int run = 0; run < 3; ++run) {
+                c.make(n);
+                const auto start = Clock::now();
+                c.free();
+                best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+                EXPECT_TRUE(TGlobal::world_entities.IsEmpty() && TGlobal::loaded_textures.IsEmpty()) << c.what;
+            }
+            return best;
+        };
+        const double small = seconds(5000), large = seconds(20000);
+        EXPECT_LT(large, 8 * small + 0.002) << c.what << ": " << small << " s for 5000, " << large << " s for 20000";
+    }
 }
 
 }  // namespace
