@@ -25,7 +25,7 @@ void BM_ClearWorldOfPivots(benchmark::State& state) {
         state.ResumeTiming();
         TGlobal::ClearWorld(1, 0, 0);
     }
-    state.counters["ns_per_pivot"] = benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
+    state.counters["per_pivot"] = benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ClearWorldOfPivots)->Arg(10000)->Arg(40000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
