@@ -141,7 +141,6 @@ TEST_F(WorldUpdateTest, ClearWorldEntities) {
     EXPECT_EQ(parent->mat, nullptr);
     EXPECT_EQ(child->mat, nullptr);
     EXPECT_EQ(TGlobal::loaded_textures.Count(), 1u);  // textures only on request
-    TGlobal::loaded_textures.Clear();
 }
 
 TEST_F(WorldUpdateTest, ClearWorldTexturesLeavesEntitiesWithoutThem) {
