@@ -50,9 +50,14 @@ TEST_F(BatchSpriteGlTest, SlotsAreReusedLastFreedFirst) {
     EXPECT_EQ(batch->surf->CountTriangles(), 6);
     EXPECT_EQ(batch->surf->TriangleVertex(2, 0), 4);
 
+    a->EntityPickMode(1, 0);
+    a->EntityType(2, 0);
     a->FreeEntity();
     c->FreeEntity();
     c->FreeEntity();  // ignored
+    EXPECT_TRUE(a->Freed());
+    EXPECT_FALSE(TGlobal::pickable_entities.Contains(a.get())) << "a freed sprite picks nothing";
+    EXPECT_FALSE(TGlobal::collision_type_lists[2]->Contains(a.get())) << "nor collides";
     EXPECT_EQ(batch->free_stack, (std::vector<int>{0, 8}));
     EXPECT_EQ(batch->num_sprites, 1);
     EXPECT_EQ(batch->sprite_list->Count(), 1u);

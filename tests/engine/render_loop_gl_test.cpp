@@ -123,27 +123,26 @@ TEST_F(RenderLoopGlTest, DrawSequenceEqualsTheRenderListRules) {
 }
 
 // Opaque meshes of order 0 go first among the opaque ones, newest first; building the frame's
-// list of them costs what appending meshes of order -1 costs (fastest of three frames each).
+// list of them costs what appending meshes of order -1 costs (the fastest of three frames of
+// each order, taken in turns).
 TEST_F(RenderLoopGlTest, OpaqueMeshesCostNoMoreThanAppendedOnes) {
     auto cam = TCamera::CreateCamera();
     std::vector<std::shared_ptr<RecordingMesh>> meshes;
     for (int i = 0; i < 20000; ++i) meshes.push_back(RecordingMesh::Create(0.01f));
     for (const auto& m : meshes) m->PositionEntity(0, 0, 10, 0);
-    auto frame_seconds = [&meshes](int order) {
-        for (const auto& m : meshes) m->EntityOrder(order);
-        double best = 1e9;
-        for (int run = 0; run < 3; ++run) {
+    double best[2] = {1e9, 1e9};  // order -1, order 0
+    for (int run = 0; run < 3; ++run) {
+        for (int k = 0; k < 2; ++k) {
+            for (const auto& m : meshes) m->EntityOrder(k - 1);
             RecordingMesh::drawn.clear();
             const auto start = std::chrono::steady_clock::now();
             TGlobal::RenderWorld();
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            best[k] = std::min(best[k], std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            ASSERT_EQ(RecordingMesh::drawn.size(), meshes.size());
         }
-        EXPECT_EQ(RecordingMesh::drawn.size(), meshes.size());
-        return best;
-    };
-    const double appended = frame_seconds(-1), opaque = frame_seconds(0);
+    }
     EXPECT_EQ(RecordingMesh::drawn.front(), meshes.back().get()) << "the newest opaque mesh first";
-    EXPECT_LT(opaque, 2 * appended + 0.005) << opaque << " s at order 0, " << appended << " s at order -1";
+    EXPECT_LT(best[1], 2 * best[0] + 0.005) << best[1] << " s at order 0, " << best[0] << " s at order -1";
 }
 
 TEST_F(RenderLoopGlTest, CamerasRenderInOrderUnlessHiddenOrWithoutArea) {

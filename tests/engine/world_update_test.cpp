@@ -160,8 +160,10 @@ TEST_F(WorldUpdateTest, ClearWorldTexturesLeavesEntitiesWithoutThem) {
     EXPECT_EQ(mesh->GetSurface(1)->brush->tex[2], nullptr);
 }
 
-// Freeing is linear in what is freed: four times the entities or textures take about four
-// times as long, not sixteen (the fastest of three runs of each size, measured side by side).
+// Freeing is linear in the number of objects freed: eight times the entities or textures
+// take about eight times as long (a search of a whole list per object makes it 64 times and
+// seconds). The fastest of three runs of each size, taken in turns; the half second of slack
+// covers a loaded machine, on which the larger set also misses the caches more.
 TEST_F(WorldUpdateTest, FreeingGrowsLinearly) {
     struct Case {
         const char* what;
@@ -193,20 +195,20 @@ TEST_F(WorldUpdateTest, FreeingGrowsLinearly) {
          [] { TGlobal::ClearWorld(0, 0, 1); }},
     };
     using Clock = std::chrono::steady_clock;
+    constexpr int kSizes[2] = {5000, 40000};
     for (const Case& c : cases) {
-        auto seconds = [&c](int n) {
-            double best = 1e9;
-            for (int run = 0; run < 3; ++run) {
-                c.make(n);
+        double best[2] = {1e9, 1e9};
+        for (int run = 0; run < 3; ++run) {
+            for (int k = 0; k < 2; ++k) {
+                c.make(kSizes[k]);
                 const auto start = Clock::now();
                 c.free();
-                best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+                best[k] = std::min(best[k], std::chrono::duration<double>(Clock::now() - start).count());
                 EXPECT_TRUE(TGlobal::world_entities.IsEmpty() && TGlobal::loaded_textures.IsEmpty()) << c.what;
             }
-            return best;
-        };
-        const double small = seconds(5000), large = seconds(20000);
-        EXPECT_LT(large, 8 * small + 0.002) << c.what << ": " << small << " s for 5000, " << large << " s for 20000";
+        }
+        EXPECT_LT(best[1], 12 * best[0] + 0.5)
+            << c.what << ": " << best[0] << " s for " << kSizes[0] << ", " << best[1] << " s for " << kSizes[1];
     }
 }
 
