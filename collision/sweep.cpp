@@ -47,6 +47,21 @@ inline bool inward(Vec3 a, Vec3 x) {
     return vec3_dot(vec3_normalize(a), x) >= 0.0f;
 }
 
+// The first steps of the triangle test: the face normal n, the time t at which the centre is r in
+// front of the face's plane, and the centre c then. False when the face is met from behind or
+// edge-on (a zero area gives NaN), or not before the recorded time.
+[[gnu::always_inline]] inline bool face_contact(const SweepHit* hit, const Line3* line, float r, Vec3 p0, Vec3 p1,
+                                                Vec3 p2, Vec3& n, float& t, Vec3& c) {
+    const Vec3 o = line->origin, d = line->direction;
+    n = vec3_normalize(vec3_cross(p1 - p0, p2 - p0));
+    const float nd = vec3_dot(n, d);
+    if (!(nd < 0.0f)) return false;
+    t = (r - vec3_dot(n, o - p0)) / nd;
+    if (t > hit->time) return false;
+    c = o + d * t;
+    return true;
+}
+
 inline float frobenius(const Mat3& m) {
     return std::sqrt(vec3_dot(m.i, m.i) + vec3_dot(m.j, m.j) + vec3_dot(m.k, m.k));
 }
@@ -142,21 +157,10 @@ bool sweep_sphere_sphere(SweepHit* hit, const Line3* line, float r, Vec3 centre,
 }
 
 bool sweep_sphere_triangle(SweepHit* hit, const Line3* line, float r, Vec3 p0, Vec3 p1, Vec3 p2) {
-    const Vec3 o = line->origin, d = line->direction;
-    const Vec3 n = vec3_normalize(vec3_cross(p1 - p0, p2 - p0));
-    const float nd = vec3_dot(n, d);
-    if (!(nd < 0.0f)) return false;  // met only from the front; zero area gives NaN
-    const float t = (r - vec3_dot(n, o - p0)) / nd;
-    if (t > hit->time) return false;
-    const Vec3 c = o + d * t;
-    if (!(r > 0.0f)) {
-        // A ray meets the face alone: each edge's inward normal is needed only while the point
-        // is still inside the edges before it, and only where the plain product leaves its sign open.
-        if (inward(vec3_cross(n, p1 - p0), c - p0) && inward(vec3_cross(n, p2 - p1), c - p1) &&
-            inward(vec3_cross(n, p0 - p2), c - p2))
-            return sweephit_update(hit, line, t, n);
-        return false;
-    }
+    if (!(r > 0.0f)) return sweep_face(hit, line, r, p0, p1, p2);
+    Vec3 n, c;
+    float t;
+    if (!face_contact(hit, line, r, p0, p1, p2, n, t, c)) return false;
     const Vec3 m0 = vec3_normalize(vec3_cross(n, p1 - p0));
     const Vec3 m1 = vec3_normalize(vec3_cross(n, p2 - p1));
     const Vec3 m2 = vec3_normalize(vec3_cross(n, p0 - p2));
@@ -166,6 +170,18 @@ bool sweep_sphere_triangle(SweepHit* hit, const Line3* line, float r, Vec3 p0, V
     const bool e1 = sweep_sphere_edge(hit, p1, p2, n, m1, line, r);
     const bool e2 = sweep_sphere_edge(hit, p2, p0, n, m2, line, r);
     return e0 || e1 || e2;
+}
+
+bool sweep_face(SweepHit* hit, const Line3* line, float r, Vec3 p0, Vec3 p1, Vec3 p2) {
+    Vec3 n, c;
+    float t;
+    if (!face_contact(hit, line, r, p0, p1, p2, n, t, c)) return false;
+    // Each edge's inward normal is needed only while the point is still inside the edges before
+    // it, and only where the plain product leaves its sign open.
+    if (inward(vec3_cross(n, p1 - p0), c - p0) && inward(vec3_cross(n, p2 - p1), c - p1) &&
+        inward(vec3_cross(n, p0 - p2), c - p2))
+        return sweephit_update(hit, line, t, n);
+    return false;
 }
 
 bool sweep_sphere_edge(SweepHit* hit, Vec3 a, Vec3 b, Vec3 n, Vec3 m, const Line3* line, float r) {

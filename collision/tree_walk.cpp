@@ -144,15 +144,19 @@ inline void prefetch_children(const WalkTree& tree, const WalkNode& node, int ma
 Vec3 lane_vertex(const TriPacket& p, int k, int lane) { return {p.v[k][0][lane], p.v[k][1][lane], p.v[k][2][lane]}; }
 
 // The exact test of the packet's triangle in `lane` against `hit`: its box must overlap the query
-// box, then sweep_sphere_triangle runs in world space.
+// box, then sweep_sphere_triangle (sweep_face for a ray) runs in world space.
+template <bool Ray>
 inline bool test_triangle(const TreeWalkQuery& q, const TriPacket& p, int lane, SweepHit* hit) {
     Vec3 v[3] = {lane_vertex(p, 0, lane), lane_vertex(p, 1, lane), lane_vertex(p, 2, lane)};
-    Box3 box = box3_empty();
-    for (const Vec3& c : v) box3_add(box, c);
+    // The packet holds no NaN in a lane that reaches here, so plain min and max bound it.
+    const Box3 box{{std::min({v[0].x, v[1].x, v[2].x}), std::min({v[0].y, v[1].y, v[2].y}),
+                    std::min({v[0].z, v[1].z, v[2].z})},
+                   {std::max({v[0].x, v[1].x, v[2].x}), std::max({v[0].y, v[1].y, v[2].y}),
+                    std::max({v[0].z, v[1].z, v[2].z})}};
     if (!box3_overlaps(box, q.query)) return false;
     if (!q.identity)
         for (Vec3& c : v) c = xform3_apply(*q.place, c);
-    return sweep_sphere_triangle(hit, q.line, q.r, v[0], v[1], v[2]);
+    return Ray ? sweep_face(hit, q.line, q.r, v[0], v[1], v[2]) : sweep_sphere_triangle(hit, q.line, q.r, v[0], v[1], v[2]);
 }
 
 // Tolerances of the sweep screen, for a placement that keeps distances (the mesh frame is world
@@ -298,7 +302,7 @@ bool walk_sweep(const TreeWalkQuery& q, const Slabs& s, SweepHit* hit) {
             if (q.rigid && lanes) lanes &= screen_sweep_packet(k, p, hit->time);
             for (; lanes; lanes &= lanes - 1) {
                 const int lane = __builtin_ctz(unsigned(lanes));
-                if (test_triangle(q, p, lane, hit)) {
+                if (test_triangle<false>(q, p, lane, hit)) {
                     hit->surface = p.surface[lane];
                     hit->triangle = p.index[lane];
                     result = true;
@@ -417,7 +421,7 @@ bool walk_ray(const TreeWalkQuery& q, const Slabs& s, SweepHit* hit) {
                 // A ray's result from one triangle depends on the record only through its time,
                 // so the walk's order is free; ties go to the triangle later in leaf order.
                 SweepHit trial = best;
-                if (!test_triangle(q, p, lane, &trial)) continue;
+                if (!test_triangle<true>(q, p, lane, &trial)) continue;
                 if (trial.time == best.time && position < best_position) continue;
                 best = trial;
                 best.surface = p.surface[lane];

@@ -13,9 +13,10 @@ namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
+// Joins b into `into`; the empty box changes nothing.
 void box_join(Box3& into, const Box3& b) {
-    box3_add(into, b.min);
-    box3_add(into, b.max);
+    into.min = {std::min(into.min.x, b.min.x), std::min(into.min.y, b.min.y), std::min(into.min.z, b.min.z)};
+    into.max = {std::max(into.max.x, b.max.x), std::max(into.max.y, b.max.y), std::max(into.max.z, b.max.z)};
 }
 
 // A triangle with a vertex that is not finite has no finite normal: no test accepts it.
