@@ -168,6 +168,7 @@ struct SweepScreen {
     float radius;      // the sphere's radius, with room for rounding
     float reach;       // the sphere's radius plus the rounding slack of the exact test
     float dd;          // d . d
+    float od;          // o . d
     float eps_axis;    // rounding of the projections on an axis e x d, times the packet's longest edge
     float eps_front;   // on N . d, times |N| + the longest edge times `placed`
     float eps_plane;   // on the plane distance, plus eps_plane_time times |best time|
@@ -187,6 +188,7 @@ SweepScreen make_sweep_screen(const TreeWalkQuery& q) {
     k.reach = std::max({q.grow.x, q.grow.y, q.grow.z});
     k.radius = std::fabs(q.r) * (1.0f + q.tolerance);
     k.dd = vec3_dot(q.d, q.d);
+    k.od = vec3_dot(q.o, q.d);
     k.eps_axis = 6.0f * q.tolerance * q.size * len;
     k.eps_front = q.tolerance * len;
     k.eps_plane = 6.0f * q.tolerance * q.size;
@@ -238,8 +240,8 @@ inline int screen_sweep_packet(const SweepScreen& k, const TriPacket& p, float b
                n_len * (set1(k.radius) + slack) + set1(tilt * (2.0f * k.size + std::fabs(best) * k.len)));
     // Some corner no farther along d than the sphere's front at `best`.
     const F4 along = simd4::min(dot(v[0], d), simd4::min(dot(v[1], d), dot(v[2], d)));
-    ok = ok & (along <= dot(o, d) + set1(best * k.dd) + set1(k.reach) * simd4::sqrt(set1(k.dd)) +
-                             slack * simd4::sqrt(set1(k.dd)));
+    ok = ok & (along <= set1(k.od + best * k.dd + (k.reach + k.eps_plane + k.eps_plane_time * std::fabs(best)) * k.len));
+    if (!simd4::bits(ok)) return 0;
     // On axis a = e x d the line projects to a . w, the cylinder to that +- reach |a|, the
     // triangle (relative to the edge's start) to [0, z] with z = a . (opposite corner - start),
     // which is -N . d for all three edges.
