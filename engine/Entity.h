@@ -116,6 +116,13 @@ public:
     int PointEntity(const std::shared_ptr<TEntity>& target, float roll);
 
     // Animation control is added to this class by its own unit.
+    // Appends the animation of another model file as a new sequence after the entity's whole
+    // run (sequence 0 grows to cover it): each bone of this mesh takes the keys of the file's
+    // bone of the same name, frame 0 of the file in place of the former last frame; a bone
+    // without a namesake gets empty frames. Returns the new sequence number, or 0, changing
+    // nothing, when the path names nothing, the file's root is no mesh, or either side has no
+    // animation. Raises as TModel::LoadAnimB3D does for a broken file.
+    int LoadAnimSeq(const std::string& file);
 
     // Picks (forwarded to TPick). EntityPick: along this entity's z axis, `range` units.
     // LinePick and EntityVisible do not involve this entity.
