@@ -58,7 +58,7 @@ constexpr int kMaxBrushTextures = 8;    // texture slots of a brush
 constexpr int kSurfaceIdSpan = 65536;   // vertex ids one surface can address with 16-bit indices
 // Key-table entries (frames x bones) one load may make: a floor, plus more per byte of file, so
 // a small file cannot ask for gigabytes while densely keyed large files still load.
-constexpr std::size_t kKeyCellFloor = std::size_t{1} << 21;
+constexpr std::size_t kKeyCellFloor = std::size_t{1} << 20;
 constexpr std::size_t kKeyCellsPerByte = 16;
 
 [[noreturn]] void Invalid() { runtime_error("Invalid b3d file"); }

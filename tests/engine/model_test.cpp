@@ -486,15 +486,17 @@ TEST_F(ModelTest, UnknownChunksArePassedOverByteByByte) {
     b3d::Writer w;
     w.Header().Begin("XTRA").Str("skip me").Raw({1, 2, 3}).End();
     w.Node("n").Begin("MESH").Int(-1);
+    // An unknown chunk whose data holds known chunks: reading resumes at their tags.
+    w.Begin("JUNK").Raw({9, 9});
     w.Begin("VRTS").Ints({0, 0, 0}).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}).End();
-    // An unknown chunk whose data holds "TRIS": reading resumes there as a triangle chunk.
-    w.Begin("JUNK").Raw({9, 9}).Tag("TRIS").Int(12).Int(-1).Ints({1, 3, 2}).End();
-    w.End().End().End();
+    w.Begin("TRIS").Int(-1).Ints({1, 3, 2}).End();
+    w.End().End().End().End();
     auto m = TModel::LoadAnimB3D(Save("junk.b3d", w), nullptr);
     ASSERT_TRUE(m);
     ASSERT_EQ(m->CountSurfaces(), 1);
     EXPECT_EQ(m->GetSurface(1)->CountTriangles(), 1);
     EXPECT_EQ(m->GetSurface(1)->CountVertices(), 3);  // ids 1..3
+    EXPECT_FLOAT_EQ(m->GetSurface(1)->VertexY(2), 1);
 }
 
 TEST_F(ModelTest, StreamHelpersReadTagsAndStrings) {
@@ -537,12 +539,12 @@ const std::vector<Broken>& BrokenFiles() {
         {"truncated node",
          [](b3d::Writer& w) {
              w.Header().Node("n");
-             w.bytes.resize(w.bytes.size() - 2);
+             w.bytes.erase(w.bytes.end() - 2, w.bytes.end());
          },
          "Invalid b3d file"},
         {"unterminated name", [](b3d::Writer& w) { w.Header().Tag("NODE").Int(4).Raw({'a', 'b'}); },
          "Invalid b3d file"},
-        {"node inside a mesh chunk cut short",
+        {"animation chunk cut short",
          [](b3d::Writer& w) {
              w.Header().Node("n");
              TriMesh(w);
@@ -552,9 +554,9 @@ const std::vector<Broken>& BrokenFiles() {
         {"nesting 100 deep",
          [](b3d::Writer& w) {
              w.Header();
-             for (int i = 0; i < 99; ++i) w.Node("n");
+             for (int i = 0; i < 100; ++i) w.Node("n");
              TriMesh(w);
-             for (int i = 0; i < 100; ++i) w.End();
+             for (int i = 0; i < 101; ++i) w.End();
          },
          kMesh},
         {"nesting 101 deep",
