@@ -10,6 +10,7 @@
 #include "engine/AnimationKeys.h"
 #include "engine/Bone.h"
 #include "engine/Brush.h"
+#include "engine/CommandsModels.h"
 #include "engine/Matrix.h"
 #include "engine/Mesh.h"
 #include "engine/Model.h"
@@ -823,6 +824,27 @@ TEST_F(ModelTest, LoadAnimSeqAppendsTheKeysOfNamesakes) {
 
     auto still = TModel::LoadAnimB3D("still.b3d", nullptr);
     EXPECT_EQ(still->LoadAnimSeq("run.b3d"), 0);  // an entity without animation
+}
+
+TEST_F(ModelTest, ModelCommandsForwardToTheLoaders) {
+    Save("walk.b3d", KeyedFile({"hip"}, 4, 0));
+    Save("run.b3d", KeyedFile({"hip"}, 2, 10));
+    auto parent = Pivot(0, 0, 0);
+
+    auto anim = LoadAnimMesh("walk.b3d", parent);
+    ASSERT_TRUE(anim);
+    EXPECT_EQ(anim->GetParent(), parent);
+    EXPECT_EQ(anim->CountChildren(), 1);  // the bone
+    EXPECT_EQ(LoadAnimSeq(anim, "run.b3d"), 1);
+    EXPECT_EQ(anim->anim_seqs_last[1], 6);
+    EXPECT_EQ(LoadAnimSeq(nullptr, "run.b3d"), 0);
+
+    auto flat = LoadMesh("walk.b3d", parent);
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(flat->GetParent(), parent);
+    EXPECT_EQ(flat->CountChildren(), 0);
+    EXPECT_EQ(flat->CountTriangles(), 1);
+    EXPECT_EQ(LoadMesh("missing.b3d")->CountTriangles(), TMesh::CreateCube()->CountTriangles());
 }
 
 }  // namespace
