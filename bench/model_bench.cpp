@@ -30,9 +30,11 @@ const std::string& ModelFile() {
     static const std::string path = [] {
         const std::string p = "/tmp/kestrel_model_bench_" + std::to_string(::getpid()) + ".b3d";
         if (!b3d::SkinnedGrid(kGridSide, kBones, kFrames).Save(p)) std::abort();
-        std::atexit([] { std::remove(ModelFile().c_str()); });
         return p;
     }();
+    // Registered once `path` is complete, so it runs before `path` is destroyed.
+    static const bool removed_at_exit = std::atexit([] { std::remove(ModelFile().c_str()); }) == 0;
+    (void)removed_at_exit;
     return path;
 }
 
@@ -45,8 +47,9 @@ void BM_LoadB3D(benchmark::State& state) {
     const std::string& file = ModelFile();
     for (auto _ : state) {
         auto mesh = TModel::LoadAnimB3D(file, nullptr);
-        if (!mesh || mesh->bones.size() != kBones) {
-            state.SkipWithError("model did not load");
+        if (!mesh || mesh->bones.size() != kBones || mesh->CountVertices() != (kGridSide + 1) * (kGridSide + 1) ||
+            mesh->CountTriangles() != 2 * kGridSide * kGridSide) {
+            state.SkipWithError("model did not load whole");
             break;
         }
         state.PauseTiming();
