@@ -32,11 +32,11 @@
 #include "engine/Quill2D.h"
 #include "engine/CommandsScene.h"
 #include "engine/CommandsGeometry.h"
-#include "engine/CommandsModels.h"
 #include "engine/CollisionPair.h"
 #include "engine/CollisionUpdate.h"
 #include "engine/Pick.h"
 #include "engine/Animation.h"
+#include "engine/CommandsModels.h"
 
 namespace kestrel {
 
