@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/AnimationKeys.h"
@@ -275,7 +277,18 @@ std::shared_ptr<TEntity> B3DLoad::Run() {
 }
 
 void B3DLoad::Discard() {
-    for (auto it = made_.rbegin(); it != made_.rend(); ++it) (*it)->FreeEntity();
+    // Unhook the entities from one another, the caller's parent and world_entities first, in
+    // one pass each: freeing them one by one would walk those lists once per entity.
+    std::unordered_set<const TEntity*> mine;
+    for (const auto& e : made_) mine.insert(e.get());
+    for (const auto& e : made_) {
+        if (auto p = e->parent.lock(); p && !mine.count(p.get())) p->child_list.RemoveAll(e.get());
+        e->parent.reset();
+        e->child_list.Clear();
+    }
+    auto& world = TGlobal::world_entities;
+    for (auto it = world.begin(); it != world.end();) it = mine.count(it->get()) ? world.RemoveLink(it) : std::next(it);
+    for (const auto& e : made_) e->FreeEntity();
     made_.clear();
     for (const auto& t : made_textures_) t->FreeTexture();
     made_textures_.clear();
@@ -295,8 +308,8 @@ void B3DLoad::ReadNodeHeader(std::int64_t length) {
         node_parent_ = nullptr;
         if (depth_ > 0 && root_) {
             node_parent_ = root_;
-            for (int i = 0; i < depth_ - 1 && node_parent_; ++i)
-                node_parent_ = node_parent_->GetChild(node_parent_->CountChildren());
+            // The last child, depth - 1 times (taken directly: counting to it walks the list).
+            for (int i = 0; i < depth_ - 1 && node_parent_; ++i) node_parent_ = node_parent_->child_list.Last();
         }
     }
     // Keys that follow a node without a bone belong to no bone.

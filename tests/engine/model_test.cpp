@@ -698,6 +698,14 @@ const std::vector<Broken>& BrokenFiles() {
              w.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).End();
          },
          "Invalid b3d file"},
+        {"fifty thousand bones, then cut short",  // freed in time linear in their number
+         [](b3d::Writer& w) {
+             w.Header().Node("n");
+             TriMesh(w);
+             for (int i = 0; i < 50000; ++i) w.Begin("BONE").End();
+             w.Tag("ANIM").Int(12);
+         },
+         "Invalid b3d file"},
         {"chunk lengths past the parent and negative",
          [](b3d::Writer& w) {
              w.Header().Tag("NODE").Int(0x7fffffff).Str("a").Floats({0, 0, 0, 1, 1, 1, 1, 0, 0, 0});
