@@ -10,7 +10,9 @@
 #include "engine/AnimationKeys.h"
 #include "engine/Bone.h"
 #include "engine/Brush.h"
+#include "engine/CommandsAnimation.h"
 #include "engine/CommandsModels.h"
+#include "engine/Global.h"
 #include "engine/Matrix.h"
 #include "engine/Mesh.h"
 #include "engine/Model.h"
@@ -853,6 +855,90 @@ TEST_F(ModelTest, ModelCommandsForwardToTheLoaders) {
     EXPECT_EQ(flat->CountChildren(), 0);
     EXPECT_EQ(flat->CountTriangles(), 1);
     EXPECT_EQ(LoadMesh("missing.b3d")->CountTriangles(), TMesh::CreateCube()->CountTriangles());
+}
+
+// ---- playing loaded animation ----
+
+// Three vertices at x = 0, 1, 2; vertex 1 follows bone `bone` fully. The bone rests at
+// (0, 1, 0) and is keyed at every frame, z going evenly from z0 to z1, so vertex 1's API z is
+// the bone's z at the pose.
+b3d::Writer MovingBone(const std::string& bone, int frames, float z0, float z1) {
+    return SkinnedFile(3, frames, [&](b3d::Writer& w) {
+        w.Node(bone, 0, 1, 0).Begin("BONE").Int(1).Float(1).End();
+        w.Begin("KEYS").Int(1);
+        for (int f = 0; f <= frames; ++f) w.Int(f).Floats({0, 1, z0 + (z1 - z0) * float(f) / float(frames)});
+        w.End().End();
+    });
+}
+
+float Vertex1Z(const std::shared_ptr<TMesh>& m) { return m->anim_surf_list.ToVector()[0]->VertexZ(1); }
+
+TEST_F(ModelTest, LoadedAnimationPlaysThroughTheCommands) {
+    auto m = LoadAnimMesh(Save("walk.b3d", MovingBone("leg", 10, 0, 2)));
+    ASSERT_TRUE(m);
+    Animate(m, 1, 1, 0, 0);
+    for (int i = 0; i < 3; ++i) TGlobal::UpdateWorld(1);
+    EXPECT_NEAR(Vertex1Z(m), 0.4f, 1e-5);  // posed at frame 2, then advanced
+    EXPECT_FLOAT_EQ(AnimTime(m), 3);
+    EXPECT_EQ(Animating(m), 1);
+    EXPECT_EQ(AnimLength(m), 10);
+
+    SetAnimTime(m, 25, 0);  // 25 frames into 0..10: frame 5
+    EXPECT_NEAR(Vertex1Z(m), 1, 1e-5);
+    EXPECT_FLOAT_EQ(AnimTime(m), 5);
+    EXPECT_EQ(Animating(m), 0);
+    TGlobal::UpdateWorld(1);
+    EXPECT_NEAR(Vertex1Z(m), 1, 1e-5);  // held until the next Animate
+
+    // Frames 2..6 cut out and played once at two frames per update: it stops at frame 6.
+    ASSERT_EQ(ExtractAnimSeq(m, 2, 6, 0), 1);
+    Animate(m, 3, 2, 1, 0);
+    for (int i = 0; i < 5; ++i) TGlobal::UpdateWorld(1);
+    EXPECT_EQ(Animating(m), 0);
+    EXPECT_NEAR(Vertex1Z(m), 1.2f, 1e-5);
+    EXPECT_EQ(AnimSeq(m), 1);
+    EXPECT_EQ(AnimLength(m), 4);
+}
+
+TEST_F(ModelTest, SequencesFromAnotherFilePlayAfterTheirOwn) {
+    auto m = LoadAnimMesh(Save("walk.b3d", MovingBone("leg", 10, 0, 2)));
+    Save("kick.b3d", MovingBone("leg", 4, 4, 8));
+    ASSERT_TRUE(m);
+    const int kick = LoadAnimSeq(m, "kick.b3d");
+    ASSERT_EQ(kick, 1);
+    SetAnimTime(m, 2, kick);  // frame 12: the kick's frame 2
+    EXPECT_NEAR(Vertex1Z(m), 6, 1e-5);
+    EXPECT_EQ(AnimLength(m), 4);
+    SetAnimTime(m, 10, 0);  // sequence 0 now runs over both: frame 10 is the kick's first
+    EXPECT_NEAR(Vertex1Z(m), 4, 1e-5);
+    SetAnimTime(m, 99, 7);  // no such sequence: nothing changes
+    EXPECT_NEAR(Vertex1Z(m), 4, 1e-5);
+    EXPECT_EQ(AnimSeq(m), 0);
+
+    // A transition into the kick blends from the held pose towards its first keys.
+    Animate(m, 1, 1, kick, 4);
+    EXPECT_EQ(Animating(m), 1);
+    EXPECT_FLOAT_EQ(AnimTime(m), 0);
+    TGlobal::UpdateWorld(1);
+    EXPECT_GT(Vertex1Z(m), 4 - 1e-5);
+    TGlobal::UpdateWorld(1);
+    TGlobal::UpdateWorld(1);
+    TGlobal::UpdateWorld(1);
+    EXPECT_EQ(m->anim_trans, 0);
+    EXPECT_FLOAT_EQ(AnimTime(m), 1);  // the kick plays from its first frame
+}
+
+TEST_F(ModelTest, CopiesOfALoadedModelAnimateApart) {
+    auto m = LoadAnimMesh(Save("walk.b3d", MovingBone("leg", 10, 0, 2)));
+    ASSERT_TRUE(m);
+    auto copy = std::dynamic_pointer_cast<TMesh>(m->CopyEntity(nullptr));
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->bones.size(), 1u);
+    EXPECT_NE(copy->bones[0], m->bones[0]);
+    SetAnimTime(copy, 10, 0);
+    SetAnimTime(m, 5, 0);
+    EXPECT_NEAR(Vertex1Z(copy), 2, 1e-5);
+    EXPECT_NEAR(Vertex1Z(m), 1, 1e-5);
 }
 
 }  // namespace
