@@ -122,8 +122,11 @@ PixmapPtr read_stb(const std::uint8_t* data, std::size_t size, bool bmp) {
     int w = 0, h = 0, n = 0;
     // The header alone first: the size is checked before stb_image allocates the image.
     if (!stbi_info_from_callbacks(&io, &src, &w, &h, &n) || src.overrun) return nullptr;
-    if (!image_size_allowed(w, h, bmp ? "BMP" : "TGA")) return nullptr;
-    if (bmp ? !bmp_long_enough(data, size, w, h) : !tga_long_enough(data, size)) return nullptr;
+    // The header reports the height of a BMP stored top-down negated.
+    const long long height = bmp && h < 0 ? -static_cast<long long>(h) : h;
+    if (!image_size_allowed(w, height, bmp ? "BMP" : "TGA")) return nullptr;
+    if (bmp ? !bmp_long_enough(data, size, w, static_cast<int>(height)) : !tga_long_enough(data, size))
+        return nullptr;
     src = StbSource{data, size, 0, false};
     stbi_uc* px = stbi_load_from_callbacks(&io, &src, &w, &h, &n, 0);
     if (!px) {

@@ -33,13 +33,15 @@ namespace {
 using ::EncodeJpeg;
 using ::JpegDeclaring;
 
-// 2x2 24-bit BMP, rows stored bottom-up and padded to 4 bytes; px is top-down BGR.
-Bytes Bmp24(const std::uint8_t px[2][2][3]) {
+// 2x2 24-bit BMP, rows padded to 4 bytes and stored bottom-up (top-down when top_down, the
+// height then given negated); px is top-down BGR.
+Bytes Bmp24(const std::uint8_t px[2][2][3], bool top_down = false) {
     Bytes b = {'B', 'M'};
     Put32(b, 54 + 16), Put32(b, 0), Put32(b, 54);
-    Put32(b, 40), Put32(b, 2), Put32(b, 2), Put16(b, 1), Put16(b, 24);
+    Put32(b, 40), Put32(b, 2), Put32(b, top_down ? -2u : 2u), Put16(b, 1), Put16(b, 24);
     Put32(b, 0), Put32(b, 16), Put32(b, 2835), Put32(b, 2835), Put32(b, 0), Put32(b, 0);
-    for (int y = 1; y >= 0; --y) {
+    for (int i = 0; i < 2; ++i) {
+        const int y = top_down ? i : 1 - i;
         for (int x = 0; x < 2; ++x) b.insert(b.end(), px[y][x], px[y][x] + 3);
         b.push_back(0), b.push_back(0);
     }
@@ -142,6 +144,7 @@ TEST_F(ImageIo, FilesLoadAndAnyCutGivesNull) {
     struct Case { const char* name; Bytes bytes; int format, w; std::uint32_t first, last; int tolerance; };
     const Case cases[] = {
         {"a.bmp", Bmp24(bgr), PF_RGB888, 2, 0xFF030201, 0xFF0C0B0A, 0},
+        {"top-down.bmp", Bmp24(bgr, true), PF_RGB888, 2, 0xFF030201, 0xFF0C0B0A, 0},
         {"a.png", PngBytes(dir), PF_RGB888, 1, 0xFF010203, 0xFF010203, 0},
         // Bottom-up rows: the first stored pixel is the bottom one.
         {"a.tga", Cat(TgaHeader(2, 1, 2, 24, 0), {1, 2, 3, 4, 5, 6}), PF_RGB888, 1, 0xFF060504, 0xFF030201, 0},
