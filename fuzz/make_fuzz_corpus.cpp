@@ -79,7 +79,7 @@ Bytes Tga(int type, int w, int h, int bpp, int descriptor, int map_bits = 24) {
             if (map_bits == 24) b.insert(b.end(), {std::uint8_t(i * 60), std::uint8_t(200 - i * 40), 7});
             else Put16(b, 0x7C00u >> (i * 5) | 0x8000u);
         }
-    const int bytes = bpp / 8;
+    const int bytes = (bpp + 7) / 8;
     if (type < 8) {
         for (int i = 0; i < w * h; ++i)
             for (int c = 0; c < bytes; ++c) b.push_back(mapped ? std::uint8_t(i % 4) : Px(i % w, i / w, c));
