@@ -40,7 +40,8 @@ Bytes Bmp(int w, int h, int bpp, int compression = 0) {
     Put32(b, 40), Put32(b, static_cast<unsigned>(w)), Put32(b, static_cast<unsigned>(h)), Put16(b, 1), Put16(b, bpp);
     Put32(b, compression), Put32(b, row * rows), Put32(b, 2835), Put32(b, 2835), Put32(b, 0), Put32(b, 0);
     if (masks) Put32(b, 0xF800), Put32(b, 0x07E0), Put32(b, 0x001F);
-    for (int i = 0; i < palette / 4; ++i) b.insert(b.end(), {std::uint8_t(i * 7), std::uint8_t(255 - i), std::uint8_t(i * 3), 0});
+    for (int i = 0; i < palette / 4; ++i)
+        b.insert(b.end(), {std::uint8_t(i * 7), std::uint8_t(255 - i), std::uint8_t(i * 3), 0});
     for (int y = 0; y < rows; ++y) {
         const std::size_t start = b.size();
         for (int i = 0; i < (w * bpp + 7) / 8; ++i) b.push_back(Px(i, y, 1));
@@ -56,7 +57,8 @@ Bytes BmpOs2(int w, int h, int bpp) {
     Bytes b = {'B', 'M'};
     Put32(b, 26 + palette + row * h), Put32(b, 0), Put32(b, 26 + palette);
     Put32(b, 12), Put16(b, w), Put16(b, h), Put16(b, 1), Put16(b, bpp);
-    for (int i = 0; i < palette / 3; ++i) b.insert(b.end(), {std::uint8_t(i), std::uint8_t(i * 5), std::uint8_t(255 - i)});
+    for (int i = 0; i < palette / 3; ++i)
+        b.insert(b.end(), {std::uint8_t(i), std::uint8_t(i * 5), std::uint8_t(255 - i)});
     for (int y = 0; y < h; ++y) {
         const std::size_t start = b.size();
         for (int i = 0; i < w * bpp / 8; ++i) b.push_back(Px(i, y, 2));
@@ -302,7 +304,8 @@ int main(int argc, char** argv) {
 
     // Inputs that once cost far more memory than their size: an arithmetic-coded 16384 x
     // 16384 JPEG ending after its header, a BMP of 0 bits per pixel, a PNG whose data stops.
-    Save(image / "arith-header-only.jpg", JpegHeaderOnly(JpegDeclaring(Jpeg(16, 16, 3, {false, true, 0}), 16384, 16384)));
+    const Bytes arith16 = Jpeg(16, 16, 3, {false, true, 0});
+    Save(image / "arith-header-only.jpg", JpegHeaderOnly(JpegDeclaring(arith16, 16384, 16384)));
     Save(image / "zero-bits.bmp", BmpZeroBits());
     Save(image / "short-data.png", PngShortData());
 

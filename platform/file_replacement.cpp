@@ -21,7 +21,8 @@ std::string HiddenPattern(const std::string& dir, const std::string& name) {
 // Fills the trailing X's of a pattern with letters and digits.
 void FillPattern(std::string& pattern) {
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    static unsigned long state = static_cast<unsigned long>(std::time(nullptr)) ^ (static_cast<unsigned long>(getpid()) << 16);
+    static unsigned long state =
+        static_cast<unsigned long>(std::time(nullptr)) ^ (static_cast<unsigned long>(getpid()) << 16);
     for (std::size_t i = pattern.size() - 6; i < pattern.size(); ++i) {
         state = state * 6364136223846793005ul + 1442695040888963407ul;
         pattern[i] = kChars[(state >> 33) % (sizeof kChars - 1)];

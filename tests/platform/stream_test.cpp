@@ -117,7 +117,8 @@ TEST_F(Stream, ReadsPastTheEndRaise) {
 TEST_F(Stream, OpenForReadingRefusesWhatIsNotARegularFile) {
     const std::string fifo = dir.File("fifo.b3d");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_TRUE(InChildWithin(20, [&] { return !stream_open_read(fifo) && !stream_open_read("littleendian::" + fifo); }));
+    EXPECT_TRUE(
+        InChildWithin(20, [&] { return !stream_open_read(fifo) && !stream_open_read("littleendian::" + fifo); }));
     struct stat st {};
     if (stat("/dev/null", &st) == 0) {
         EXPECT_FALSE(stream_open_read("/dev/null"));
