@@ -109,11 +109,15 @@ std::shared_ptr<TTexture> TTexture::CreateTexture(int width, int height, int fla
     try {
         PixmapPtr image = pixmap_create(width * frames, height, PF_RGBA8888, 4);
         if (!image) return nullptr;  // too large to hold
-        // The frames sit side by side in one row of the image.
+        // The frames sit side by side in one row of the image; its content is not set, so
+        // there is nothing to prepare.
         TTexture staged;
-        staged.file = tex ? tex->file : std::string();
         staged.flags = flags;
-        if (!staged.BuildFrames(std::move(image), width, height, 0, frames)) return nullptr;
+        staged.pixmap = std::move(image);
+        if (!staged.UploadFrames(width, height, 0, frames)) {
+            LogNoMemory(tex ? tex->file : std::string());
+            return nullptr;
+        }
         if (!tex) {
             tex = std::make_shared<TTexture>();
             TGlobal::loaded_textures.AddLast(tex);
@@ -172,9 +176,13 @@ std::shared_ptr<TTexture> TTexture::CreateCubeMapTexture(int width, int height, 
         PixmapPtr image = pixmap_create(width * 6, height, PF_RGBA8888, 4);
         if (!image) return nullptr;  // too large to hold
         TTexture staged;
-        staged.file = tex ? tex->file : std::string();
         staged.flags = flags;
-        if (!staged.BuildCubeFaces(std::move(image), width, height)) return nullptr;
+        staged.pixmap = std::move(image);
+        staged.no_frames = 1;
+        if (!staged.UploadCubeFaces(width, height)) {
+            LogNoMemory(tex ? tex->file : std::string());
+            return nullptr;
+        }
         if (!tex) {
             tex = std::make_shared<TTexture>();
             TGlobal::loaded_textures.AddLast(tex);

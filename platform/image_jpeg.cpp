@@ -23,7 +23,7 @@ struct JpegErrors {
     jpeg_error_mgr mgr;
     jpeg_progress_mgr progress;
     std::jmp_buf jump;
-    bool data_ended;  // the file cannot cover its image: said once the decoder is done with
+    bool data_ended;  // the data cannot reach the image's last row: said when decoding stops
 };
 
 JpegErrors* errors_of(j_common_ptr ci) { return reinterpret_cast<JpegErrors*>(ci->err); }
