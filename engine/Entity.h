@@ -115,7 +115,27 @@ public:
     // Turns to face the target's world position (world angles), with the given roll.
     int PointEntity(const std::shared_ptr<TEntity>& target, float roll);
 
-    // Animation control is added to this class by its own unit.
+    // Animation control (EntityAnimation.cpp). Frames are key-table indices; sequence 0 spans
+    // every frame loaded, sequences 1..no_seqs were added since. A sequence number outside
+    // 0..no_seqs is ignored: the call changes nothing and returns 0.
+    // Adds the sequence of frames first..last counted from the first frame of `seq` (from
+    // frame 0 for seq 0). Returns its number.
+    int ExtractAnimSeq(int first, int last, int seq);
+    // Plays `seq` from its first frame: mode 0 stop, 1 loop, 2 ping-pong, 3 once; `speed`
+    // frames per world update. trans > 1 first blends from the current pose to the sequence's
+    // first keys over trans - 1 world updates.
+    int Animate(int mode, float speed, int seq, int trans);
+    // Poses the mesh at once at `time` frames into `seq`, wrapped into the sequence by its
+    // length, and holds it there (mode -1) until the next Animate. A time that cannot be
+    // wrapped (infinite or NaN) poses the first frame.
+    int SetAnimTime(float time, int seq);
+    int AnimSeq() const;
+    // Last frame minus first frame of the sequence playing.
+    int AnimLength() const;
+    // Frames into the sequence playing; 0 during a transition and while stopped.
+    float AnimTime() const;
+    // 1 while a transition runs or a mode above 0 is set, else 0.
+    int Animating() const;
 
     // Picks (forwarded to TPick). EntityPick: along this entity's z axis, `range` units.
     // LinePick and EntityVisible do not involve this entity.

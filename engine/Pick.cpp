@@ -88,8 +88,8 @@ std::shared_ptr<TEntity> TPick::Pick(float x1, float y1, float z1, float x2, flo
 }
 
 std::shared_ptr<TEntity> TPick::CameraPick(const std::shared_ptr<TCamera>& camera, float x, float y) {
-    if (!camera || camera->viewport[2] <= 0 || camera->viewport[3] <= 0)
-        return nullptr;  // never rendered: no view to pick through
+    if (!camera || camera->Freed() || camera->viewport[2] <= 0 || camera->viewport[3] <= 0)
+        return nullptr;  // no camera, or never rendered: no view to pick through
     const double wy = static_cast<double>(TGlobal::height) - y;
     double nx = 0, ny = 0, nz = 0, fx = 0, fy = 0, fz = 0;
     if (gluUnProject(x, wy, 0.0, camera->mod_mat, camera->proj_mat, camera->viewport, &nx, &ny, &nz) != GL_TRUE ||
@@ -100,6 +100,7 @@ std::shared_ptr<TEntity> TPick::CameraPick(const std::shared_ptr<TCamera>& camer
 }
 
 std::shared_ptr<TEntity> TPick::EntityPick(const std::shared_ptr<TEntity>& entity, float range) {
+    if (!entity || entity->Freed()) return nullptr;  // no entity to look from
     TEntity::TFormPoint(0, 0, 0, entity, nullptr);
     const float x1 = TEntity::TFormedX(), y1 = TEntity::TFormedY(), z1 = TEntity::TFormedZ();
     TEntity::TFormPoint(0, 0, range, entity, nullptr);
@@ -111,6 +112,7 @@ std::shared_ptr<TEntity> TPick::LinePick(float x, float y, float z, float dx, fl
 }
 
 int TPick::EntityVisible(const std::shared_ptr<TEntity>& src, const std::shared_ptr<TEntity>& dest) {
+    if (!src || !dest || src->Freed() || dest->Freed()) return 0;  // no line of sight to test
     const TPickResult saved = last_pick;
     const auto hit = Pick(src->EntityX(1), src->EntityY(1), src->EntityZ(1), dest->EntityX(1), dest->EntityY(1),
                           dest->EntityZ(1), 0.0f);

@@ -29,15 +29,16 @@ public:
     TPick() = delete;
 
     // Picks along the view ray through window pixel (x, y) (y down from the top) as the
-    // camera saw it at its last render. A camera never rendered picks nothing (null, last
-    // pick unchanged).
+    // camera saw it at its last render. A camera never rendered, null or freed picks nothing
+    // (null, last pick unchanged).
     static std::shared_ptr<TEntity> CameraPick(const std::shared_ptr<TCamera>& camera, float x, float y);
-    // Along the entity's own z axis from its origin, `range` units (its scale applies).
+    // Along the entity's own z axis from its origin, `range` units (its scale applies). A null
+    // or freed entity picks nothing: null, last pick unchanged.
     static std::shared_ptr<TEntity> EntityPick(const std::shared_ptr<TEntity>& entity, float range);
     // From (x, y, z) to (x + dx, y + dy, z + dz), swept by a sphere of `radius` (0: a ray).
     static std::shared_ptr<TEntity> LinePick(float x, float y, float z, float dx, float dy, float dz, float radius);
     // 1 when nothing lies between the world positions of src and dest, or dest is met first;
-    // else 0. Leaves last_pick as it was.
+    // else 0 (also when either is null or freed). Leaves last_pick as it was.
     static int EntityVisible(const std::shared_ptr<TEntity>& src, const std::shared_ptr<TEntity>& dest);
     static float PickedX();
     static float PickedY();

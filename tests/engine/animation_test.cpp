@@ -11,67 +11,13 @@
 #include "engine/Mesh.h"
 #include "engine/Surface.h"
 #include "engine/support/scene_world.h"
+#include "engine/support/skeleton.h"
 
 using namespace kestrel;
 
 namespace {
 
 using AnimationTest = SceneWorldTest;
-
-// A skinned mesh with one surface of `verts` vertices at (i, 0, 0) and its animation surface.
-std::shared_ptr<TMesh> SkinnedMesh(int verts) {
-    auto m = TMesh::CreateMesh();
-    m->anim = 1;
-    auto s = m->CreateSurface();
-    auto a = std::make_shared<TSurface>();
-    for (int i = 0; i < verts; ++i) {
-        s->AddVertex(static_cast<float>(i), 0, 0);
-        a->AddVertex(static_cast<float>(i), 0, 0);
-    }
-    const auto n = static_cast<std::size_t>(verts);
-    for (auto* v : {&a->vert_bone1_no, &a->vert_bone2_no, &a->vert_bone3_no, &a->vert_bone4_no}) v->assign(n, 0);
-    for (auto* v : {&a->vert_weight1, &a->vert_weight2, &a->vert_weight3, &a->vert_weight4}) v->assign(n, 0.0f);
-    a->reset_vbo = 0;
-    m->anim_surf_list.AddLast(a);
-    return m;
-}
-
-// A bone under `parent` with an identity rest rotation, an identity inverse bind matrix and a
-// key table of frames 0..frames without keys.
-std::shared_ptr<TBone> AddBone(TMesh& mesh, const std::shared_ptr<TEntity>& parent, int frames) {
-    auto b = std::make_shared<TBone>();
-    b->AddParent(parent);
-    b->n_qw = 1;
-    b->inv_mat = std::make_shared<TMatrix>();
-    b->inv_mat->LoadIdentity();
-    b->keys = std::make_shared<TAnimationKeys>();
-    auto& k = *b->keys;
-    k.frames = frames;
-    const auto n = static_cast<std::size_t>(frames + 1);
-    k.flags.assign(n, 0);
-    for (auto* v : {&k.px, &k.py, &k.pz, &k.sx, &k.sy, &k.sz, &k.qw, &k.qx, &k.qy, &k.qz}) v->assign(n, 0.0f);
-    mesh.bones.push_back(b);
-    return b;
-}
-
-void PositionKey(TBone& b, int f, float x, float y, float z) {
-    auto& k = *b.keys;
-    const auto i = static_cast<std::size_t>(f);
-    k.flags[i] |= 1;
-    k.px[i] = x;
-    k.py[i] = y;
-    k.pz[i] = z;
-}
-
-void RotationKey(TBone& b, int f, float w, float x, float y, float z) {
-    auto& k = *b.keys;
-    const auto i = static_cast<std::size_t>(f);
-    k.flags[i] |= 4;
-    k.qw[i] = w;
-    k.qx[i] = x;
-    k.qy[i] = y;
-    k.qz[i] = z;
-}
 
 std::vector<float> Coords(const TSurface& s) {
     return std::vector<float>(s.vert_coords.begin(), s.vert_coords.begin() + 3 * s.no_verts);

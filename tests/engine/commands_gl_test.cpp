@@ -1,5 +1,5 @@
 // The commands that need the engine's window: graphics start-up, wireframe, lights, the
-// render loop and the texture creators, loaders and back-buffer copy.
+// render loop, the texture creators, loaders and back-buffer copy, and loaded sprites.
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -182,6 +182,26 @@ TEST_F(CommandsGL, TextureCreatorsAndLoaders) {
     EXPECT_EQ(FreeTexture(made), nullptr);
     EXPECT_EQ(TGlobal::loaded_textures.Count(), listed - 1);
     EXPECT_FALSE(glIsTexture(name));
+}
+
+// LoadSprite textures the quad from the image; additive unless the flags ask for alpha or a mask.
+TEST_F(CommandsGL, LoadSpriteTexturesTheQuad) {
+    WritePng("glow.png", 16, 16, 0xFFCC00);
+    auto parent = CreatePivot();
+    const SpritePtr additive = LoadSprite("glow.png", 1, parent);
+    ASSERT_NE(additive, nullptr);
+    EXPECT_EQ(additive->GetParent(), parent);
+    const TexturePtr texture = additive->brush->tex[0];
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->TextureWidth(), 16);
+    EXPECT_TRUE(TGlobal::loaded_textures.Contains(texture.get()));
+    EXPECT_EQ(FirstTexel(texture->gltex[0]), (std::vector<std::uint8_t>{0xFF, 0xCC, 0x00, 0xFF}));
+    EXPECT_EQ(additive->brush->blend, 3);
+
+    const SpritePtr alpha = LoadSprite("glow.png", 2);
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_NE(alpha->brush->tex[0], nullptr);
+    EXPECT_EQ(alpha->brush->blend, 0);
 }
 
 TEST_F(CommandsGL, BackBufferToTexCopiesIntoTheTexture) {

@@ -62,13 +62,16 @@ struct Snapshot {
     float px, py, pz, sx, sy, sz, rx, ry, rz;
     std::string name;
     int hide, order, collision_type, pick_mode, children;
+    int anim_mode, anim_seq, no_seqs;
+    float anim_time;
     std::size_t world, pickable, cameras, lights;
     bool operator==(const Snapshot&) const = default;
 };
 
 Snapshot Take(const TEntity& e) {
     return {e.px, e.py, e.pz, e.sx, e.sy, e.sz, e.rx, e.ry, e.rz, e.name, e.hide, e.order, e.collision_type,
-            e.pick_mode, static_cast<int>(e.child_list.Count()), TGlobal::world_entities.Count(),
+            e.pick_mode, static_cast<int>(e.child_list.Count()), e.anim_mode, e.anim_seq, e.no_seqs, e.anim_time,
+            TGlobal::world_entities.Count(),
             TGlobal::pickable_entities.Count(), TGlobal::world_cameras.Count(), TGlobal::world_lights.Count()};
 }
 
@@ -81,6 +84,8 @@ TEST_F(FreedEntityTest, OperationsOnAFreedEntityChangeNothing) {
         e->NameEntity("kept");
         e->EntityType(7, 0);
         e->EntityPickMode(1, 0);
+        e->ExtractAnimSeq(2, 4, 0);
+        e->Animate(2, 1, 1, 0);
         e->FreeEntity();
         ASSERT_TRUE(e->Freed()) << maker.name;
         const Snapshot before = Take(*e);
@@ -124,6 +129,15 @@ TEST_F(FreedEntityTest, OperationsOnAFreedEntityChangeNothing) {
             {"EntityPickMode", [&] { return float(e->EntityPickMode(2, 1)); }},
             {"GetEntityType", [&] { return float(e->GetEntityType()); }},
             {"MeshCullRadius", [&] { return float(e->MeshCullRadius(5)); }},
+            {"ExtractAnimSeq", [&] { return float(e->ExtractAnimSeq(0, 1, 0)); }},
+            {"Animate", [&] { return float(e->Animate(1, 1, 0, 0)); }},
+            {"SetAnimTime", [&] { return float(e->SetAnimTime(1, 0)); }},
+            {"AnimSeq", [&] { return float(e->AnimSeq()); }},
+            {"AnimLength", [&] { return float(e->AnimLength()); }},
+            {"AnimTime", [&] { return e->AnimTime(); }},
+            {"Animating", [&] { return float(e->Animating()); }},
+            {"EntityPick", [&] { return float(e->EntityPick(10) != nullptr); }},
+            {"EntityVisible", [&] { return float(live->EntityVisible(e, live) + live->EntityVisible(live, e)); }},
             {"EntityScaleX", [&] { return e->EntityScaleX(1); }},
             {"UpdateMat", [&] { return float(e->UpdateMat(1)); }},
             {"AddParent", [&] { return float(e->AddParent(live)); }},
