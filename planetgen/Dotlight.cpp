@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "engine/CommandsCollision.h"
 #include "engine/CommandsGeometry.h"
 #include "engine/CommandsScene.h"
 #include "engine/Mesh.h"
-#include "engine/Pick.h"
 #include "engine/Pivot.h"
 #include "planetgen/AlignEntityToVector.h"
 
@@ -60,8 +60,8 @@ int LightMesh(const std::shared_ptr<TMesh>& mesh, const std::shared_ptr<TEntity>
             bool lit = false;
             if (d <= range && shadows == 1) {
                 // From the light to the vertex: lit when nothing is met before that point.
-                if (TPick::LinePick(lx, ly, lz, px - lx, py - ly, pz - lz, 0.0f)) {
-                    PositionEntity(piv, TPick::PickedX(), TPick::PickedY(), TPick::PickedZ(), 0);
+                if (LinePick(lx, ly, lz, px - lx, py - ly, pz - lz, 0.0f)) {
+                    PositionEntity(piv, PickedX(), PickedY(), PickedZ(), 0);
                     lit = EntityDistance(light, piv) >= d;
                 }
             }

@@ -2,6 +2,7 @@
 
 #include "engine/CommandsGeometry.h"
 #include "engine/CommandsScene.h"
+#include "engine/CommandsSprites.h"
 #include "engine/Sprite.h"
 #include "planetgen/Kit.h"
 #include "platform/graphics.h"
@@ -23,18 +24,17 @@ std::shared_ptr<THUD> THUD::New() {
 }
 
 std::shared_ptr<TSprite> THUD::CreateHUD() {
-    sprite = TSprite::CreateSprite(parent);
+    sprite = CreateSprite(parent);
     return sprite;
 }
 
 int THUD::DrawHUD() {
-    if (!sprite) return 0;  // CreateHUD has not made the sprite yet
     const float W = static_cast<float>(graphics_width());
     const float H = static_cast<float>(graphics_height());
     PositionEntity(sprite, x - W / 2.0f, H / 2.0f - y, static_cast<float>((W / 2.0f) * FovToZoom(90.0f)), 0);
     EntityFX(sprite, fx);
     EntityBlend(sprite, blend);
-    sprite->ScaleSprite(width / 2.0f, Height / 2.0f);
+    ScaleSprite(sprite, width / 2.0f, Height / 2.0f);
     if (texture) EntityTexture(sprite, texture, 0, 0);
     if (order != 0) EntityOrder(sprite, order);
     if (visible != 0)
