@@ -25,11 +25,13 @@ kestrel_install_deps() {
 }
 
 # Starts a private Xvfb and exports DISPLAY; the server ends with the calling shell.
+# -noreset: by default the server re-initialises whenever its last client leaves and refuses
+# a client that connects meanwhile, which parallel GL tests hit.
 kestrel_start_xvfb() {
   local fifo dpy
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp +extension GLX 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -noreset -nolisten tcp +extension GLX 3>"$fifo" >/dev/null 2>&1 &
   KESTREL_XVFB_PID=$!
   read -r dpy <"$fifo"
   rm -f "$fifo"

@@ -208,7 +208,7 @@ protected:
     bool Key(const std::string& key) { return Xdo("key " + key); }
 
     // Waits for a picture that satisfies `ok`; the last one grabbed is left in shot_.
-    bool SeeScreen(const std::function<bool(const Shot&)>& ok, double seconds = 5) {
+    bool SeeScreen(const std::function<bool(const Shot&)>& ok, double seconds = 30) {
         return Eventually(
             [&] {
                 shot_ = screen_.Grab(window_);
@@ -258,10 +258,10 @@ void PlanetProgramsExclusive::RunSession(const std::string& type, int regenerati
         ASSERT_TRUE(screen_.Size(window_, w, h));
         EXPECT_EQ(w, 1280);
         EXPECT_EQ(h, 800);
+        // The program moves the pointer once its first planet is made, after the timing lines.
         int px = -1, py = -1;
-        EXPECT_TRUE(screen_.Pointer(window_, px, py));
-        EXPECT_EQ(px, 256);
-        EXPECT_EQ(py, 128);
+        EXPECT_TRUE(Eventually([&] { return screen_.Pointer(window_, px, py) && px == 256 && py == 128; }, 30))
+            << "pointer at " << px << "," << py;
         EXPECT_TRUE(SeeScreen([&](const Shot& s) { return MarkerNear(s, 256, 128); }))
             << "marker at " << FindMarker(shot_).x << "," << FindMarker(shot_).y;
         EXPECT_TRUE(ReadoutIsOneOf(shot_, {"0Nx0E", "0Nx0W", "0Sx0E", "0Sx0W"}));
