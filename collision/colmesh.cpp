@@ -74,23 +74,6 @@ private:
     std::vector<uint32_t> keys_[3];  // centroid sort key of every triangle, per axis
 };
 
-// Appends the walk records of the subtree at `node`; returns its child reference.
-uint32_t add_walk_nodes(ColMesh& mesh, const ColMeshNode* node) {
-    if (node->tris.size() != 0 || !node->left)
-        return kColMeshLeafBit | static_cast<uint32_t>(node->tris.data() - mesh.leaf_tris.data());
-    const auto at = static_cast<uint32_t>(mesh.walk_nodes.size());
-    mesh.walk_nodes.emplace_back();
-    const ColMeshNode* kids[2] = {node->left, node->right};
-    for (int c = 0; c < 2; ++c) {
-        const uint32_t ref = add_walk_nodes(mesh, kids[c]);
-        ColMeshWalkNode& w = mesh.walk_nodes[at];
-        w.box[c] = kids[c]->box;
-        w.child[c] = ref;
-        w.count[c] = static_cast<uint32_t>(kids[c]->tris.size());
-    }
-    return at;
-}
-
 }  // namespace
 
 ColMeshSource* colmesh_source_new() { return new ColMeshSource; }
@@ -126,23 +109,7 @@ ColMesh* colmesh_build(const ColMeshSource* source) {
     mesh->nodes.reserve(count_nodes(n));
     TreeBuilder builder(*mesh);
     mesh->root = builder.Build(mesh->leaf_tris.data(), n);
-    mesh->leaf_boxes.resize(n);
-    mesh->leaf_tri_data.resize(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        const ColMeshTriangle& tri = mesh->tris[mesh->leaf_tris[i]];
-        ColMeshLeafTri& copy = mesh->leaf_tri_data[i];
-        copy.surface = tri.surface;
-        copy.index = tri.index;
-        Vec3* v = copy.v;
-        v[0] = mesh->verts[tri.vert0];
-        v[1] = mesh->verts[tri.vert1];
-        v[2] = mesh->verts[tri.vert2];
-        Box3& box = mesh->leaf_boxes[i] = box3_empty();
-        for (int c = 0; c < 3; ++c) box3_add(box, v[c]);
-    }
-    mesh->walk_nodes.reserve(mesh->nodes.size() / 2);
-    mesh->walk_root = add_walk_nodes(*mesh, mesh->root);
-    mesh->walk_root_count = static_cast<uint32_t>(mesh->root->tris.size());
+    walk_tree_build(mesh->walk, *mesh);
     return mesh;
 }
 

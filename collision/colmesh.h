@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "collision/geometry.h"
+#include "collision/walk_tree.h"
 
 namespace kestrel {
 
@@ -29,24 +30,6 @@ struct ColMeshNode {
     std::span<const uint32_t> tris;    // leaf: 1..16 indices into ColMesh::tris; inner: empty
 };
 
-// A triangle as the walk tests it: its vertices, surface number and index, on one cache line.
-struct alignas(16) ColMeshLeafTri {
-    Vec3 v[3];
-    int32_t surface;
-    int32_t index;
-};
-
-// The tree as the walk reads it: one cache line per inner node, holding both children's boxes.
-// A child reference with kColMeshLeafBit set is a leaf: the rest is the index of its first
-// triangle in leaf_tris, and its count is that child's triangle count; otherwise it indexes
-// walk_nodes.
-struct alignas(64) ColMeshWalkNode {
-    Box3 box[2];
-    uint32_t child[2];
-    uint32_t count[2];
-};
-constexpr uint32_t kColMeshLeafBit = 0x80000000u;
-
 // Built by colmesh_build, released by colmesh_free; never changes in between. Not copyable:
 // nodes point into its own storage.
 struct ColMesh {
@@ -57,13 +40,7 @@ struct ColMesh {
     // Storage behind root/leaves: every node, and the triangle indices of all leaves.
     std::vector<ColMeshNode> nodes;
     std::vector<uint32_t> leaf_tris;
-    // Copies in walk order for the tree walk: the bounds of triangle leaf_tris[i] at i, and its
-    // vertices, surface and index at i.
-    std::vector<Box3> leaf_boxes;
-    std::vector<ColMeshLeafTri> leaf_tri_data;
-    std::vector<ColMeshWalkNode> walk_nodes;  // inner nodes, depth first; the root's first
-    uint32_t walk_root = 0;                   // the root as a child reference, and its count
-    uint32_t walk_root_count = 0;
+    WalkTree walk;  // the same tree as the sweep walk reads it
 
     ColMesh() = default;
     ColMesh(const ColMesh&) = delete;

@@ -7,6 +7,7 @@
 
 #include "collision/sweep_state.h"
 #include "collision/temp_pool.h"
+#include "collision/tree_walk.h"
 
 namespace kestrel {
 
@@ -30,146 +31,91 @@ inline float smaller_root(float a, float b, float c) {
     return (-b - std::sqrt(disc)) / (2.0f * a);
 }
 
-// One query of colmesh_sweep. The result depends only on the swept sphere's bounds in the mesh
-// frame (`query`). On top of that the walk skips boxes the sphere cannot touch at any time up to
-// hit.time: the line, carried into the mesh frame and taken from -inf (accepted hits may lie
-// before its start) to hit.time, is clipped against each box grown by `grow`. That saves the
-// boxes a long ray passes far from, or reaches only after the hit already found.
-struct MeshWalk {
-    const ColMesh* mesh;
-    const Line3* line;
-    float r;
-    const Xform3* place;
-    SweepHit* hit;
-    Box3 query;
-    Vec3 seg_o, seg_d, seg_inv;  // line in the mesh frame, and 1 / seg_d
-    Vec3 grow;                   // sphere extent plus rounding slack, per mesh-frame axis
-    // The query box, narrowed on each axis along which the line does not move to the grown
-    // reach of the line there: a box must overlap it, and the line clipped only on the others.
-    Box3 bound;
-};
-
-// Narrows [t0, t1] to where o + t d lies in [lo, hi]; false once it is empty. A NaN bound
-// narrows nothing. (The slab method of ray/box clipping, Kay and Kajiya 1986.)
-inline bool slab(float o, float d, float inv, float lo, float hi, float& t0, float& t1) {
-    if (d == 0.0f) return o >= lo && o <= hi;
-    float a = (lo - o) * inv, b = (hi - o) * inv;
-    if (a > b) std::swap(a, b);
-    if (a > t0) t0 = a;
-    if (b < t1) t1 = b;
-    return t0 <= t1;
+// normalize(a) . x >= 0, the test of a point x (from an edge's start) against the edge's inward
+// normal direction a. Where |a . x| exceeds its rounding and that of the normalized product (a
+// few ulps of |a|1 |x|1 each; 4e-6 is over thirty), both have the same sign and the square root
+// is skipped. Lengths beyond the normal float range take the normalized form as it stands.
+inline bool inward(Vec3 a, Vec3 x) {
+    const float aa = vec3_dot(a, a);
+    if (aa > 1e-30f && aa < 1e30f) {
+        const float s = vec3_dot(a, x);
+        const float bound = 4e-6f * (std::fabs(a.x) + std::fabs(a.y) + std::fabs(a.z)) *
+                                (std::fabs(x.x) + std::fabs(x.y) + std::fabs(x.z)) + 1e-37f;
+        if (s > bound) return true;
+        if (s < -bound) return false;
+    }
+    return vec3_dot(vec3_normalize(a), x) >= 0.0f;
 }
 
-[[gnu::always_inline]] inline bool reachable(const MeshWalk& w, const Box3& b) {
-    if (!box3_overlaps(b, w.bound)) return false;
-    float t0 = -std::numeric_limits<float>::infinity(), t1 = w.hit->time;  // equal time still wins
-    return (w.seg_d.x == 0.0f ||
-            slab(w.seg_o.x, w.seg_d.x, w.seg_inv.x, b.min.x - w.grow.x, b.max.x + w.grow.x, t0, t1)) &&
-           (w.seg_d.y == 0.0f ||
-            slab(w.seg_o.y, w.seg_d.y, w.seg_inv.y, b.min.y - w.grow.y, b.max.y + w.grow.y, t0, t1)) &&
-           (w.seg_d.z == 0.0f ||
-            slab(w.seg_o.z, w.seg_d.z, w.seg_inv.z, b.min.z - w.grow.z, b.max.z + w.grow.z, t0, t1));
-}
-
-// Fills w.bound from the query box and the line (see MeshWalk).
-void narrow_bound(MeshWalk& w) {
-    w.bound = w.query;
-    const auto narrow = [](float d, float o, float g, float& lo, float& hi) {
-        if (d != 0.0f) return;
-        lo = std::max(lo, o - g);
-        hi = std::min(hi, o + g);
-    };
-    narrow(w.seg_d.x, w.seg_o.x, w.grow.x, w.bound.min.x, w.bound.max.x);
-    narrow(w.seg_d.y, w.seg_o.y, w.grow.y, w.bound.min.y, w.bound.max.y);
-    narrow(w.seg_d.z, w.seg_o.z, w.grow.z, w.bound.min.z, w.bound.max.z);
+// The first steps of the triangle test: the face normal n, the time t at which the centre is r in
+// front of the face's plane, and the centre c then. False when the face is met from behind or
+// edge-on (a zero area gives NaN), or not before the recorded time.
+[[gnu::always_inline]] inline bool face_contact(const SweepHit* hit, const Line3* line, float r, Vec3 p0, Vec3 p1,
+                                                Vec3 p2, Vec3& n, float& t, Vec3& c) {
+    const Vec3 o = line->origin, d = line->direction;
+    n = vec3_normalize(vec3_cross(p1 - p0, p2 - p0));
+    const float nd = vec3_dot(n, d);
+    if (!(nd < 0.0f)) return false;
+    t = (r - vec3_dot(n, o - p0)) / nd;
+    if (t > hit->time) return false;
+    c = o + d * t;
+    return true;
 }
 
 inline float frobenius(const Mat3& m) {
     return std::sqrt(vec3_dot(m.i, m.i) + vec3_dot(m.j, m.j) + vec3_dot(m.k, m.k));
 }
 
-// Per mesh-frame axis, how far the clip grows a box: the radius plus a world-space slack, carried
-// through the inverse placement (a world offset of length L moves mesh axis a by at most L times
-// the length of column a of `inv`). The slack covers the rounding of the world-space triangle
-// tests, which may report a centre a little beyond r from its triangle: near-tangent edge and
-// corner contacts by up to about 5e-4 (r + |d|), and large coordinates (magnitude S) by a few
-// ulps, more for an ill-conditioned placement. The factors leave several times that.
-Vec3 clip_growth(const Xform3& place, bool identity, const Mat3& inv, const Box3& root, const Line3& line,
-                 float r) {
-    const Vec3 o = line.origin, e = line.origin + line.direction;
-    float size = 0;
-    const auto widen = [&size](Vec3 p) {
-        size = std::max({size, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-    };
-    widen(o);
-    widen(e);
-    if (identity) {  // the corners stay where they are: their extremes are the box's own
-        widen(root.min);
-        widen(root.max);
-    } else {
-        for (int c = 0; c < 8; ++c) widen(xform3_apply(place, box3_corner(root, c)));
-    }
-    const float condition = frobenius(place.mat) * frobenius(inv) / 3.0f;  // 1: rotation, uniform scale
-    const float ar = std::fabs(r);
+// The rounding allowances of the walk (see TreeWalkQuery). Per mesh-frame axis, a box clip grows
+// boxes by the radius plus a world-space slack carried through the inverse placement (a world
+// offset of length L moves mesh axis a by at most L times the length of column a of `inv`). The
+// slack covers the rounding of the world-space triangle tests, which may report a centre a little
+// beyond r from its triangle: near-tangent edge and corner contacts by up to about 5e-4 (r + |d|),
+// and large coordinates (magnitude S) by a few ulps, more for an ill-conditioned placement. The
+// factors leave several times that.
+void set_allowances(TreeWalkQuery& q, const Mat3& inv) {
+    const Xform3& place = *q.place;
+    const Line3& line = *q.line;
+    const Box3& bounds = q.mesh->walk.bounds;
+    // Largest coordinate magnitude in the mesh frame and in world space.
+    const Vec3 e = q.o + q.d;
+    float local = std::max({std::fabs(q.o.x), std::fabs(q.o.y), std::fabs(q.o.z), std::fabs(e.x), std::fabs(e.y),
+                            std::fabs(e.z), std::fabs(bounds.min.x), std::fabs(bounds.min.y), std::fabs(bounds.min.z),
+                            std::fabs(bounds.max.x), std::fabs(bounds.max.y), std::fabs(bounds.max.z)});
+    const float ar = std::fabs(q.r);
     // A ray (r = 0) meets faces only: no edge or corner roots to round.
     const float tangent = ar > 0.0f ? 2e-3f * (ar + vec3_length(line.direction)) : 0.0f;
-    const float reach = ar + tangent + 1e-5f * condition * size;
-    return {reach * vec3_length({inv.i.x, inv.j.x, inv.k.x}),
-            reach * vec3_length({inv.i.y, inv.j.y, inv.k.y}),
-            reach * vec3_length({inv.i.z, inv.j.z, inv.k.z})};
+    if (q.identity) {  // one frame, condition 1
+        const float reach = ar + tangent + 1e-5f * local;
+        q.grow = {reach, reach, reach};
+        q.size = local;
+        q.tolerance = 1e-5f;
+        q.placed = 0;
+        return;
+    }
+    float world = 0;
+    const auto widen = [&world](Vec3 p) { world = std::max({world, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}); };
+    widen(line.origin);
+    widen(line.origin + line.direction);
+    for (int c = 0; c < 8; ++c) widen(xform3_apply(place, box3_corner(bounds, c)));
+    const float condition = frobenius(place.mat) * frobenius(inv) / 3.0f;  // 1: rotation, uniform scale
+    const float reach = ar + tangent + 1e-5f * condition * world;
+    q.grow = {reach * vec3_length({inv.i.x, inv.j.x, inv.k.x}), reach * vec3_length({inv.i.y, inv.j.y, inv.k.y}),
+              reach * vec3_length({inv.i.z, inv.j.z, inv.k.z})};
+    // The ray screen: world-space rounding seen in the mesh frame is at most the world size times
+    // |inv|; a skewed placement also bends the sign of det by the square of its condition.
+    q.size = std::max(local, world * frobenius(inv));
+    q.tolerance = 1e-5f * condition * condition * condition;
+    q.placed = q.size;
 }
 
-// Tests the leaf's triangles (leaf_tris[first .. first + count)) in order.
-bool walk_leaf(const MeshWalk& w, size_t first, size_t count) {
-    bool result = false;
-    const ColMesh& m = *w.mesh;
-    const Box3* boxes = m.leaf_boxes.data() + first;
-    const ColMeshLeafTri* tris = m.leaf_tri_data.data() + first;
-    for (size_t i = 0; i < count; ++i) {
-        if (!reachable(w, boxes[i])) continue;
-        const ColMeshLeafTri& tri = tris[i];
-        const Xform3& p = *w.place;
-        if (sweep_sphere_triangle(w.hit, w.line, w.r, xform3_apply(p, tri.v[0]), xform3_apply(p, tri.v[1]),
-                                  xform3_apply(p, tri.v[2]))) {
-            w.hit->surface = tri.surface;
-            w.hit->triangle = tri.index;
-            result = true;
-        }
-    }
-    return result;
-}
-
-// Depth first, left subtree before right, each child's box tested when the walk reaches it (so
-// against the record as the subtrees before it left it).
-bool walk(const MeshWalk& w) {
-    struct Pending {
-        const Box3* box;
-        uint32_t ref, count;
-    };
-    const ColMesh& m = *w.mesh;
-    Pending stack[2 * 64];  // one pending right child per level; trees are far shallower
-    int top = 0;
-    stack[top++] = {&m.root->box, m.walk_root, m.walk_root_count};
-    bool result = false;
-    while (top > 0) {
-        const Pending e = stack[--top];
-        if (!reachable(w, *e.box)) continue;
-        if (e.ref & kColMeshLeafBit) {
-            result = walk_leaf(w, e.ref & ~kColMeshLeafBit, e.count) || result;
-            continue;
-        }
-        const ColMeshWalkNode& n = m.walk_nodes[e.ref];
-        // The children's records are fetched while their boxes are tested.
-        for (int c = 0; c < 2; ++c) {
-            if (n.child[c] & kColMeshLeafBit)
-                __builtin_prefetch(m.leaf_boxes.data() + (n.child[c] & ~kColMeshLeafBit));
-            else
-                __builtin_prefetch(m.walk_nodes.data() + n.child[c]);
-        }
-        stack[top++] = {&n.box[1], n.child[1], n.count[1]};
-        stack[top++] = {&n.box[0], n.child[0], n.count[0]};
-    }
-    return result;
+// Rows of unit length at right angles, to within a few ulps: the placement moves, turns and
+// perhaps mirrors, but keeps distances.
+bool keeps_distances(const Mat3& m) {
+    constexpr float tol = 1e-6f;
+    return std::fabs(vec3_dot(m.i, m.i) - 1) <= tol && std::fabs(vec3_dot(m.j, m.j) - 1) <= tol &&
+           std::fabs(vec3_dot(m.k, m.k) - 1) <= tol && std::fabs(vec3_dot(m.i, m.j)) <= tol &&
+           std::fabs(vec3_dot(m.j, m.k)) <= tol && std::fabs(vec3_dot(m.k, m.i)) <= tol;
 }
 
 bool line_finite(const Line3& line, float r) {
@@ -211,22 +157,10 @@ bool sweep_sphere_sphere(SweepHit* hit, const Line3* line, float r, Vec3 centre,
 }
 
 bool sweep_sphere_triangle(SweepHit* hit, const Line3* line, float r, Vec3 p0, Vec3 p1, Vec3 p2) {
-    const Vec3 o = line->origin, d = line->direction;
-    const Vec3 n = vec3_normalize(vec3_cross(p1 - p0, p2 - p0));
-    const float nd = vec3_dot(n, d);
-    if (!(nd < 0.0f)) return false;  // met only from the front; zero area gives NaN
-    const float t = (r - vec3_dot(n, o - p0)) / nd;
-    if (t > hit->time) return false;
-    const Vec3 c = o + d * t;
-    if (!(r > 0.0f)) {
-        // A ray meets the face alone: each edge's inward normal is needed only while the point
-        // is still inside the edges before it.
-        if (vec3_dot(vec3_normalize(vec3_cross(n, p1 - p0)), c - p0) >= 0.0f &&
-            vec3_dot(vec3_normalize(vec3_cross(n, p2 - p1)), c - p1) >= 0.0f &&
-            vec3_dot(vec3_normalize(vec3_cross(n, p0 - p2)), c - p2) >= 0.0f)
-            return sweephit_update(hit, line, t, n);
-        return false;
-    }
+    if (!(r > 0.0f)) return sweep_face(hit, line, r, p0, p1, p2);
+    Vec3 n, c;
+    float t;
+    if (!face_contact(hit, line, r, p0, p1, p2, n, t, c)) return false;
     const Vec3 m0 = vec3_normalize(vec3_cross(n, p1 - p0));
     const Vec3 m1 = vec3_normalize(vec3_cross(n, p2 - p1));
     const Vec3 m2 = vec3_normalize(vec3_cross(n, p0 - p2));
@@ -236,6 +170,18 @@ bool sweep_sphere_triangle(SweepHit* hit, const Line3* line, float r, Vec3 p0, V
     const bool e1 = sweep_sphere_edge(hit, p1, p2, n, m1, line, r);
     const bool e2 = sweep_sphere_edge(hit, p2, p0, n, m2, line, r);
     return e0 || e1 || e2;
+}
+
+bool sweep_face(SweepHit* hit, const Line3* line, float r, Vec3 p0, Vec3 p1, Vec3 p2) {
+    Vec3 n, c;
+    float t;
+    if (!face_contact(hit, line, r, p0, p1, p2, n, t, c)) return false;
+    // Each edge's inward normal is needed only while the point is still inside the edges before
+    // it, and only where the plain product leaves its sign open.
+    if (inward(vec3_cross(n, p1 - p0), c - p0) && inward(vec3_cross(n, p2 - p1), c - p1) &&
+        inward(vec3_cross(n, p0 - p2), c - p2))
+        return sweephit_update(hit, line, t, n);
+    return false;
 }
 
 bool sweep_sphere_edge(SweepHit* hit, Vec3 a, Vec3 b, Vec3 n, Vec3 m, const Line3* line, float r) {
@@ -303,45 +249,50 @@ bool colmesh_sweep(const ColMesh* mesh, const Line3* line, float r, const Xform3
     assert(mesh && line && place && hit && "colmesh_sweep: null argument");
     if (!mesh->root) return false;
     if (!line_finite(*line, r) || !xform3_finite(*place)) return false;
+    // A line of zero length meets every face edge-on: no triangle test can accept it.
+    if (line->direction.x == 0 && line->direction.y == 0 && line->direction.z == 0) return false;
 
-    MeshWalk w{mesh, line, r, place, hit, box3_empty(), {}, {}, {}, {}, {}};
+    TreeWalkQuery q{};
+    q.mesh = mesh;
+    q.line = line;
+    q.r = r;
+    q.place = place;
+    q.identity = is_identity(*place);
     const Vec3 o = line->origin, e = line->origin + line->direction;
     const Box3 swept{{std::min(o.x, e.x) - r, std::min(o.y, e.y) - r, std::min(o.z, e.z) - r},
                      {std::max(o.x, e.x) + r, std::max(o.y, e.y) + r, std::max(o.z, e.z) + r}};
     const Mat3& pm = place->mat;
     Mat3* inv = geometry_temp_mat3();
     Xform3* to_mesh = geometry_temp_xform3();
-    if (is_identity(*place)) {
+    if (q.identity) {
         // Mesh frame = world frame: the inverse is the identity, and every transform by it would
         // be exact (up to the sign of a zero), so the walk takes the line as it is.
         *inv = pm;
         *to_mesh = {pm, {0, 0, 0}};
-        w.query = swept;
-        w.seg_o = o;
-        w.seg_d = e - o;
-        w.seg_inv = {1.0f / w.seg_d.x, 1.0f / w.seg_d.y, 1.0f / w.seg_d.z};
-        w.grow = clip_growth(*place, true, *inv, mesh->root->box, *line, r);
-        narrow_bound(w);
-        return walk(w);
+        q.query = swept;
+        q.o = o;
+        q.d = line->direction;
+        q.front = 1;
+        q.rigid = true;
+    } else {
+        const float det = mat3_det(pm);
+        if (det == 0.0f) return false;  // singular placement: nothing can be mapped back
+
+        // Inverse by cofactors: the adjugate over the determinant.
+        const Vec3 c0 = vec3_cross(pm.j, pm.k), c1 = vec3_cross(pm.k, pm.i), c2 = vec3_cross(pm.i, pm.j);
+        const float f = 1.0f / det;
+        *inv = {{c0.x * f, c1.x * f, c2.x * f}, {c0.y * f, c1.y * f, c2.y * f}, {c0.z * f, c1.z * f, c2.z * f}};
+        *to_mesh = {*inv, mat3_apply(*inv, -place->pos)};
+        if (!xform3_finite(*to_mesh)) return false;
+        q.query = box3_empty();
+        for (int c = 0; c < 8; ++c) box3_add(q.query, xform3_apply(*to_mesh, box3_corner(swept, c)));
+        q.o = xform3_apply(*to_mesh, o);
+        q.d = mat3_apply(*inv, line->direction);
+        q.front = det > 0 ? 1.0f : -1.0f;
+        q.rigid = keeps_distances(pm);
     }
-
-    const float det = mat3_det(pm);
-    if (det == 0.0f) return false;  // singular placement: nothing can be mapped back
-
-    // Inverse by cofactors: the adjugate over the determinant.
-    const Vec3 c0 = vec3_cross(pm.j, pm.k), c1 = vec3_cross(pm.k, pm.i), c2 = vec3_cross(pm.i, pm.j);
-    const float f = 1.0f / det;
-    *inv = {{c0.x * f, c1.x * f, c2.x * f}, {c0.y * f, c1.y * f, c2.y * f}, {c0.z * f, c1.z * f, c2.z * f}};
-    *to_mesh = {*inv, mat3_apply(*inv, -place->pos)};
-    if (!xform3_finite(*to_mesh)) return false;
-
-    for (int c = 0; c < 8; ++c) box3_add(w.query, xform3_apply(*to_mesh, box3_corner(swept, c)));
-    w.seg_o = xform3_apply(*to_mesh, o);
-    w.seg_d = xform3_apply(*to_mesh, e) - w.seg_o;
-    w.seg_inv = {1.0f / w.seg_d.x, 1.0f / w.seg_d.y, 1.0f / w.seg_d.z};
-    w.grow = clip_growth(*place, false, *inv, mesh->root->box, *line, r);
-    narrow_bound(w);
-    return walk(w);
+    set_allowances(q, *inv);
+    return r == 0.0f ? tree_walk_ray(q, hit) : tree_walk_sweep(q, hit);
 }
 
 bool sweep_by_method(const Line3* line, float r, const Xform3* place, const ColMesh* mesh, int method,

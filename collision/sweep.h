@@ -33,6 +33,8 @@ bool sweep_sphere_sphere(SweepHit* hit, const Line3* line, float r, Vec3 centre,
 // Against the front face of p0, p1, p2 (normal (p1-p0)x(p2-p0)), then, when r > 0 and the face
 // is missed, its three edges and corners.
 bool sweep_sphere_triangle(SweepHit* hit, const Line3* line, float r, Vec3 p0, Vec3 p1, Vec3 p2);
+// The face alone: sweep_sphere_triangle for r <= 0 (a ray, when r = 0).
+bool sweep_face(SweepHit* hit, const Line3* line, float r, Vec3 p0, Vec3 p1, Vec3 p2);
 // Against the edge a->b as a cylinder and its corner a. n is the face normal, m the edge's inward
 // normal. Contacts beyond b are left to the edge that starts there.
 bool sweep_sphere_edge(SweepHit* hit, Vec3 a, Vec3 b, Vec3 n, Vec3 m, const Line3* line, float r);

@@ -218,4 +218,53 @@ TEST(ColMeshWalk, MatchesTestingEveryTriangleAtTheLimits) {
     EXPECT_GT(ties, runs / 20);
 }
 
+// Small triangles placed far from the origin are rounded to coarse world-space floats, which tilts
+// them: rays and spheres that graze such a face, or skim past it, must still find exactly what
+// testing every triangle finds, under turned and mirrored placements.
+TEST(ColMeshWalk, MatchesTestingEveryTriangleFarFromTheOrigin) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> unit(0, 1);
+    const auto random_dir = [&] { return Vec3{unit(rng) - 0.5f, unit(rng) - 0.5f, unit(rng) - 0.5f}; };
+    std::vector<Tri> soup;  // half of them 0.05 across, half 0.5
+    for (int n = 0; n < 400; ++n) {
+        const Vec3 c = Vec3{unit(rng), unit(rng), unit(rng)} * 4;
+        const float size = n % 2 ? 0.05f : 0.5f;
+        soup.push_back({c + random_dir() * size, c + random_dir() * size, c + random_dir() * size});
+    }
+    ColMeshPtr mesh = mesh_of(soup);
+    const Xform3 placements[] = {
+        placement({100000, -50000, 70000}, {{0.6f, 0.8f, 0}, {-0.8f, 0.6f, 0}, {0, 0, 1}}),
+        placement({100000, -50000, 70000}, {{0.6f, 0, 0.8f}, {0, 1, 0}, {0.8f, 0, -0.6f}}),  // mirrors
+        placement({-3000, 2000, 1000}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}),
+    };
+    int runs = 0, hits = 0;
+    for (const Xform3& place : placements)
+        for (int n = 0; n < 8000; ++n) {
+            const ColMeshTriangle& tri = mesh->tris[rng() % mesh->tris.size()];
+            const Vec3 p0 = xform3_apply(place, mesh->verts[tri.vert0]);
+            const Vec3 p1 = xform3_apply(place, mesh->verts[tri.vert1]);
+            const Vec3 p2 = xform3_apply(place, mesh->verts[tri.vert2]);
+            const Vec3 face = vec3_normalize(vec3_cross(p1 - p0, p2 - p0));
+            if (!vec3_finite(face)) continue;
+            float a = unit(rng), b = unit(rng);
+            if (a + b > 1) a = 1 - a, b = 1 - b;
+            const Vec3 at = p0 + (p1 - p0) * a + (p2 - p0) * b;
+            const Vec3 along = vec3_normalize(vec3_cross(face, random_dir()));
+            const float r = n % 3 == 0 ? 0.0f : n % 3 == 1 ? 0.002f : 0.05f;
+            const float len = 0.5f + unit(rng) * 10;
+            // From within a few thousandths of touching the face, almost along it.
+            const Vec3 o = at + face * (r + (unit(rng) - 0.6f) * 0.002f) - along * (len * unit(rng));
+            const Line3 line{o, (along + face * ((unit(rng) - 0.5f) * 0.02f)) * len};
+            const SweepHit direct = test_every_triangle(*mesh, line, r, place);
+            SweepHit walked;
+            colmesh_sweep(mesh.get(), &line, r, &place, &walked);
+            ++runs;
+            hits += direct.time < 1.0f;
+            EXPECT_TRUE(same_record(walked, direct))
+                << "run " << runs << " r " << r << ": walked t=" << walked.time << " triangle " << walked.triangle
+                << ", every triangle t=" << direct.time << " triangle " << direct.triangle;
+        }
+    EXPECT_GT(hits, runs / 5);
+}
+
 }  // namespace
