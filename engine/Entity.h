@@ -143,6 +143,15 @@ public:
     std::shared_ptr<TEntity> LinePick(float x, float y, float z, float dx, float dy, float dz, float radius);
     int EntityVisible(const std::shared_ptr<TEntity>& source, const std::shared_ptr<TEntity>& target);
 
+    // Animation of another model file (ModelLoad.cpp).
+    // Appends the animation of another model file as a new sequence after the entity's whole
+    // run (sequence 0 grows to cover it): each bone of this mesh takes the keys of the file's
+    // bone of the same name, frame 0 of the file in place of the former last frame; a bone
+    // without a namesake gets empty frames. Returns the new sequence number, or 0, changing
+    // nothing, when the path names nothing, the file's root is no mesh, or either side has no
+    // animation. Raises as TModel::LoadAnimB3D does for a broken file.
+    int LoadAnimSeq(const std::string& file);
+
     // Appearance: the entity's own brush (surface brushes are not touched unless stated).
     int EntityColor(float red, float green, float blue);  // 0..255 each, stored / 255
     int EntityAlpha(float alpha);

@@ -2,6 +2,7 @@
 // Meshes: entities that carry surfaces.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Entity.h"
@@ -55,6 +56,14 @@ public:
 
     // A new empty mesh, class "Mesh", under `parent` (null: the root), in world_entities.
     static std::shared_ptr<TMesh> CreateMesh(const std::shared_ptr<TEntity>& parent = nullptr);
+    // A model file collapsed into one new mesh under `parent`, class "Mesh", listed as
+    // CreateMesh lists it; the loaded hierarchy is freed. Null when the file's root is no mesh.
+    // A missing file gives a collapsed cube. Raises as TModel::LoadAnimB3D does.
+    static std::shared_ptr<TMesh> LoadMesh(const std::string& file, const std::shared_ptr<TEntity>& parent = nullptr);
+    // A model file with its hierarchy, bones and animation, under `parent` (TModel::LoadAnimB3D).
+    // A name ending exactly ".3ds" is read with every ".3ds" in it replaced by ".b3d". When no
+    // file or directory of the name exists: CreateCube() with no parent.
+    static std::shared_ptr<TMesh> LoadAnimMesh(const std::string& file, const std::shared_ptr<TEntity>& parent = nullptr);
     // Primitives, unit-sized about the origin, normals smoothed (the cube's set per face).
     // Null, creating nothing, for segment counts out of range: sphere 2..100 (and at most 90,
     // beyond which a surface would need more than 65536 vertices), cylinder and cone 3..100.

@@ -22,6 +22,7 @@
 #include "engine/AnimationKeys.h"
 #include "engine/Bone.h"
 #include "engine/Mesh.h"
+#include "engine/Model.h"
 #include "engine/ColTree.h"
 #include "engine/Camera.h"
 #include "engine/Light.h"
@@ -39,6 +40,7 @@
 #include "engine/CollisionUpdate.h"
 #include "engine/Pick.h"
 #include "engine/Animation.h"
+#include "engine/CommandsModels.h"
 
 namespace kestrel {
 

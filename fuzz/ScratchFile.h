@@ -14,8 +14,10 @@ inline const std::string& ScratchPath() {
         const int fd = mkstemp(name);
         if (fd < 0) std::abort();
         close(fd);
-        std::atexit([] { std::remove(ScratchPath().c_str()); });
         return std::string(name);
     }();
+    // Registered once `path` is complete, so it runs before `path` is destroyed.
+    static const bool removed_at_exit = std::atexit([] { std::remove(ScratchPath().c_str()); }) == 0;
+    (void)removed_at_exit;
     return path;
 }

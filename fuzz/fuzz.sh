@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 seconds=${1:-30}
 build=${KESTREL_FUZZ_BUILD:-build/fuzz}
-targets=(fuzz_image_memory fuzz_image_file fuzz_stream)
+targets=(fuzz_image_memory fuzz_image_file fuzz_stream fuzz_b3d)
 
 if ! command -v clang++ >/dev/null 2>&1; then
     echo "fuzz: clang++ not found, fuzz targets skipped (scripts/deps.sh installs clang)"
@@ -34,9 +34,11 @@ for t in "${targets[@]}"; do
     corpus="$build/corpus/$t"
     mkdir -p "$corpus"
     seed_dir="$seeds/image"
+    extra=()
     [ "$t" = fuzz_stream ] && seed_dir="$seeds/stream"
+    [ "$t" = fuzz_b3d ] && seed_dir="$seeds/b3d" && extra=(-dict="$root/fuzz/b3d.dict")
     "$build/fuzz/$t" -max_total_time="$seconds" -rss_limit_mb=512 -malloc_limit_mb=2048 -timeout=20 \
-        -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" "$corpus" "$seed_dir" \
+        -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" "${extra[@]}" "$corpus" "$seed_dir" \
         >"$build/logs/$t.log" 2>&1 &
     pids[$t]=$!
 done

@@ -1,5 +1,5 @@
-// Writes the fuzz seed corpus: small images of every kind the readers take (into <dir>/image)
-// and stream scripts (into <dir>/stream). Everything is made here; no outside samples.
+// Writes the fuzz seed corpus: small images of every kind the readers take (into <dir>/image),
+// stream scripts (into <dir>/stream) and small models (into <dir>/b3d). Everything is made here; no outside samples.
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +11,8 @@
 
 #include <jpeglib.h>  // after <cstdio>: it uses FILE and size_t
 #include <png.h>
+
+#include "engine/support/b3d_writer.h"
 
 namespace {
 
@@ -195,5 +197,35 @@ int main(int argc, char** argv) {
     Bytes s2 = {'a', '\r', '\n', 'b', '\n', '\n', 'c', 8, 8, 8, 8, 0, 2, 1, 7, 1, 255, 255};
     Save(stream / "lines", s2);
     Save(stream / "empty", {});
+
+    // Models: a triangle; nested nodes with textures, brushes, colours and two coordinate sets;
+    // a small skinned grid; keys past the frame count, a key-only node and an unknown chunk.
+    const fs::path b3d_dir = fs::path(argv[1]) / "b3d";
+    fs::create_directories(b3d_dir);
+    Save(b3d_dir / "triangle.b3d", b3d::Triangle().bytes);
+    {
+        b3d::Writer w;
+        w.Header().Begin("TEXS").Texture("a.png", 0x10009, 3, 0.5f, 0.5f, 2, 2, 1).Texture("../b.png").End();
+        w.Begin("BRUS").Int(2).Brush("b", 0.5f, 1, 1, 1, 0, 1, 2, {0, 1}).Brush("c", 1, 1, 1, 0.5f, 0, 3, 0, {-1, 0}).End();
+        w.Node("root", 1, 2, 3).Node("group", 0, 1, 0, 2, 2, 2, 0.7f, 0.7f, 0, 0).Node("leaf").Begin("MESH").Int(0);
+        w.Begin("VRTS").Ints({3, 2, 2});
+        for (int i = 0; i < 4; ++i) w.Floats({float(i), float(i & 1), 0, 0, 0, 1, 0.5f, 0.5f, 1, 1, 0, 1, 1, 0});
+        w.End();
+        w.Begin("TRIS").Int(0).Ints({0, 1, 2}).End().Begin("TRIS").Int(1).Ints({1, 3, 2}).End();
+        w.End().End().End().End().End();
+        Save(b3d_dir / "nested.b3d", w.bytes);
+    }
+    Save(b3d_dir / "skinned.b3d", b3d::SkinnedGrid(2, 2, 3).bytes);
+    {
+        b3d::Writer w;
+        w.Header().Node("body").Begin("MESH").Int(-1);
+        w.Begin("VRTS").Ints({0, 0, 0}).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).End();
+        w.Begin("TRIS").Int(-1).Ints({0, 1, 2}).End().End().Anim(2);
+        w.Node("bone").Begin("BONE").Int(0).Float(0.5f).Int(2).Float(1).End();
+        w.Begin("KEYS").Int(7).Int(3).Floats({1, 2, 3, 1, 1, 1, 1, 0, 0, 0}).End();
+        w.Node("keyed").Begin("KEYS").Int(1).Int(1).Floats({1, 1, 1}).End().End().End();
+        w.Begin("XTRA").Str("TRIS").End().End().End();
+        Save(b3d_dir / "keys.b3d", w.bytes);
+    }
     return 0;
 }

@@ -4,7 +4,7 @@ KESTREL_PACKAGES=(
   build-essential cmake pkg-config
   libglfw3-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri
   libpng-dev zlib1g-dev libjpeg62-turbo-dev libstb-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev libassimp-dev
   clang libclang-rt-14-dev
   libx11-dev
   xvfb xauth xdotool

@@ -1,0 +1,772 @@
+#include "engine/Model.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/AnimationKeys.h"
+#include "engine/Bone.h"
+#include "engine/Brush.h"
+#include "engine/Global.h"
+#include "engine/Matrix.h"
+#include "engine/Mesh.h"
+#include "engine/Quaternion.h"
+#include "engine/Surface.h"
+#include "engine/Texture.h"
+#include "platform/files.h"
+#include "platform/stream.h"
+#include "platform/system.h"
+
+namespace kestrel {
+
+namespace {
+
+// A tag as the little-endian int its four bytes make.
+constexpr std::uint32_t TagCode(const char (&s)[5]) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(s[0])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(s[1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(s[2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(s[3])) << 24;
+}
+
+constexpr std::uint32_t kBB3D = TagCode("BB3D");
+constexpr std::uint32_t kTEXS = TagCode("TEXS");
+constexpr std::uint32_t kBRUS = TagCode("BRUS");
+constexpr std::uint32_t kNODE = TagCode("NODE");
+constexpr std::uint32_t kANIM = TagCode("ANIM");
+constexpr std::uint32_t kMESH = TagCode("MESH");
+constexpr std::uint32_t kVRTS = TagCode("VRTS");
+constexpr std::uint32_t kTRIS = TagCode("TRIS");
+constexpr std::uint32_t kBONE = TagCode("BONE");
+constexpr std::uint32_t kKEYS = TagCode("KEYS");
+constexpr std::uint32_t kNoTag = 0;  // fewer than four bytes left, or an unknown tag
+
+bool KnownTag(std::uint32_t tag) {
+    switch (tag) {
+    case kTEXS: case kBRUS: case kNODE: case kANIM: case kMESH: case kVRTS: case kTRIS: case kBONE: case kKEYS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr int kMaxDepth = 100;          // open NODE chunks
+constexpr int kMaxBrushTextures = 8;    // texture slots of a brush
+constexpr int kSurfaceIdSpan = 65536;   // vertex ids one surface can address with 16-bit indices
+// Key-table entries (frames x bones) one load may make: a floor, plus more per byte of file, so
+// a small file cannot ask for gigabytes while densely keyed large files still load.
+constexpr std::size_t kKeyCellFloor = std::size_t{1} << 20;
+constexpr std::size_t kKeyCellsPerByte = 16;
+
+[[noreturn]] void Invalid() { runtime_error("Invalid b3d file"); }
+
+// The whole file in memory, read little-endian with a bounds check per read: a read past the
+// end raises "Invalid b3d file".
+class ByteReader {
+public:
+    explicit ByteReader(const std::string& bytes)
+        : p_(reinterpret_cast<const std::uint8_t*>(bytes.data())), size_(bytes.size()) {}
+
+    bool Eof() const { return pos_ >= size_; }
+    std::size_t Pos() const { return pos_; }
+    std::size_t Remaining() const { return size_ - pos_; }
+    // The next four bytes as a tag code; kNoTag when fewer are left.
+    std::uint32_t PeekTag() const { return Remaining() < 4 ? kNoTag : Load32(p_ + pos_); }
+    // True while a chunk's records go on: neither the end nor a known tag is next.
+    bool MoreRecords() const { return !Eof() && !KnownTag(PeekTag()); }
+
+    std::int32_t Int() { return static_cast<std::int32_t>(U32()); }
+    float Float() {
+        const std::uint32_t bits = U32();
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        return f;
+    }
+    void Skip(std::size_t n) {
+        Need(n);
+        pos_ += n;
+    }
+    // Bytes up to a zero byte; the zero byte is consumed.
+    std::string String() {
+        const void* zero = std::memchr(p_ + pos_, 0, Remaining());
+        if (!zero) Invalid();  // the file ends inside the string
+        const auto n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - (p_ + pos_));
+        std::string s(reinterpret_cast<const char*>(p_ + pos_), n);
+        pos_ += n + 1;
+        return s;
+    }
+
+private:
+    static std::uint32_t Load32(const std::uint8_t* b) {
+        return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+               static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+    }
+    std::uint32_t U32() {
+        Need(4);
+        const std::uint32_t v = Load32(p_ + pos_);
+        pos_ += 4;
+        return v;
+    }
+    void Need(std::size_t n) const {
+        if (Remaining() < n) Invalid();
+    }
+
+    const std::uint8_t* p_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+};
+
+// A texture name from a file, kept inside the model's folder: an absolute name, or one with a
+// ".." part, is reduced to its base name.
+std::string TextureNameInFolder(const std::string& name) {
+    bool outside = name.find(':') != std::string::npos || (!name.empty() && (name[0] == '/' || name[0] == '\\'));
+    std::size_t start = 0;
+    while (!outside && start <= name.size()) {
+        std::size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos) end = name.size();
+        outside = name.compare(start, end - start, "..") == 0;
+        start = end + 1;
+    }
+    if (!outside) return name;
+    const std::size_t cut = name.find_last_of("/\\");
+    return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
+// Subtracts `vmin` from every stored triangle index, modulo 65536.
+void RebaseTriangles(TSurface& s, int vmin) {
+    const auto base = static_cast<std::uint16_t>(vmin);
+    const auto n = static_cast<std::size_t>(s.no_tris) * 3;
+    for (std::size_t i = 0; i < n; ++i) s.tris[i] = static_cast<std::uint16_t>(s.tris[i] - base);
+    s.TrianglesChanged();
+}
+
+// Values of the last NODE chunk.
+struct NodeValues {
+    std::string name;
+    float px = 0, py = 0, pz = 0;  // pz already negated
+    float sx = 0, sy = 0, sz = 0;
+    float qw = 0, qx = 0, qy = 0, qz = 0;  // as read
+    float rx = 0, ry = 0, rz = 0;          // Euler angles of the same rotation as the matrix
+};
+
+// Vertices of the last VRTS chunk, in stored form (z negated, colours 0..1).
+struct VertexTable {
+    int count = 0;
+    int flags = 0;
+    std::vector<float> coords, norm, col, tex0, tex1;
+
+    void Clear() {
+        count = 0;
+        coords.clear(), norm.clear(), col.clear(), tex0.clear(), tex1.clear();
+    }
+    void Reserve(std::size_t n) {
+        coords.reserve(3 * n), norm.reserve(3 * n), col.reserve(4 * n), tex0.reserve(2 * n), tex1.reserve(2 * n);
+    }
+};
+
+// Copies vertices [first, first + n) of `from` (k floats each) into `to`.
+void CopyVertexRange(const std::vector<float>& from, std::vector<float>& to, int first, int n, int k) {
+    const auto begin = from.begin() + static_cast<std::ptrdiff_t>(first) * k;
+    to.assign(begin, begin + static_cast<std::ptrdiff_t>(n) * k);
+}
+
+// One load: the state of the walk and everything it has made so far.
+class B3DLoad {
+public:
+    B3DLoad(const std::string& bytes, std::shared_ptr<TEntity> parent)
+        : in_(bytes), parent_(std::move(parent)),
+          key_budget_(kKeyCellFloor + kKeyCellsPerByte * bytes.size()) {}
+
+    // Reads the header and every chunk; the root entity (null without one). Raises on a bad
+    // file, leaving what was made for Discard.
+    std::shared_ptr<TEntity> Run();
+    // Frees every entity and texture this load made.
+    void Discard();
+
+private:
+    void ReadNodeHeader(std::int64_t length);
+    void Node();
+    void Texs();
+    void Brus();
+    void Mesh();
+    void Vrts();
+    void Tris();
+    void Anim();
+    void Bone();
+    void Keys();
+
+    void PlaceMesh(const std::shared_ptr<TMesh>& mesh);
+    void SetNodeFields(TEntity& e) const;
+    void FinishSurface();
+    void RegisterBone();
+    void ChargeKeys(std::size_t cells);
+    std::shared_ptr<TBrush> BrushAt(int id) const {
+        return id >= 0 && static_cast<std::size_t>(id) < brushes_.size() ? brushes_[static_cast<std::size_t>(id)]
+                                                                         : nullptr;
+    }
+
+    ByteReader in_;
+    std::shared_ptr<TEntity> parent_;
+
+    std::vector<std::shared_ptr<TTexture>> textures_;
+    std::vector<std::shared_ptr<TTexture>> made_textures_;  // listed by this load
+    std::vector<std::shared_ptr<TBrush>> brushes_;
+    std::vector<std::shared_ptr<TEntity>> made_;            // every entity made
+
+    std::array<std::int64_t, kMaxDepth> node_end_{};
+    int depth_ = -1;
+    std::uint32_t cur_ = kNoTag, prev_ = kNoTag;
+    std::shared_ptr<TEntity> last_created_, root_, node_parent_;
+    NodeValues node_;
+
+    std::shared_ptr<TMesh> mesh_;
+    int mesh_brush_ = -1;
+    std::shared_ptr<TSurface> surf_;
+    int tris_brush_ = -1;          // brush id of the last TRIS chunk
+    bool surf_pending_ = false;    // surf_ holds raw ids and no vertices yet
+
+    VertexTable verts_;
+    float normal_[3] = {0, 0, 0};
+    float colour_[4] = {0, 0, 0, 0};
+    float uvw_[2][3] = {{0, 0, 0}, {0, 0, 0}};
+
+    int anim_frames_ = 0;
+    int bone_count_ = 0;
+    std::shared_ptr<TBone> bone_;  // bone of the current node; null after another NODE
+    bool bone_registered_ = true;
+    std::size_t key_cells_ = 0;
+    std::size_t key_budget_;
+};
+
+std::shared_ptr<TEntity> B3DLoad::Run() {
+    if (in_.PeekTag() != kBB3D) runtime_error("Invalid b3d file");
+    in_.Skip(8);
+    if (in_.Int() / 100 > 0) runtime_error("Invalid b3d file version");
+
+    while (!in_.Eof()) {
+        const std::uint32_t tag = in_.PeekTag();
+        if (KnownTag(tag)) {
+            prev_ = cur_;
+            cur_ = tag;
+            in_.Skip(4);
+            const std::int32_t length = in_.Int();
+            if (tag == kNODE) ReadNodeHeader(length);
+        } else {
+            cur_ = kNoTag;
+        }
+        switch (cur_) {
+        case kTEXS: Texs(); break;
+        case kBRUS: Brus(); break;
+        case kNODE: Node(); break;
+        case kMESH: Mesh(); break;
+        case kVRTS: Vrts(); break;
+        case kTRIS: Tris(); break;
+        case kANIM: Anim(); break;
+        case kBONE: Bone(); break;
+        case kKEYS: Keys(); break;
+        default: in_.Skip(1); break;  // data under another tag: passed over byte by byte
+        }
+    }
+    FinishSurface();
+    return root_;
+}
+
+void B3DLoad::Discard() {
+    // Unhook the entities from one another, the caller's parent and world_entities first, in
+    // one pass each: freeing them one by one would walk those lists once per entity.
+    std::unordered_set<const TEntity*> mine;
+    for (const auto& e : made_) mine.insert(e.get());
+    for (const auto& e : made_) {
+        if (auto p = e->parent.lock(); p && !mine.count(p.get())) p->child_list.RemoveAll(e.get());
+        e->parent.reset();
+        e->child_list.Clear();
+    }
+    auto& world = TGlobal::world_entities;
+    for (auto it = world.begin(); it != world.end();) it = mine.count(it->get()) ? world.RemoveLink(it) : std::next(it);
+    for (const auto& e : made_) e->FreeEntity();
+    made_.clear();
+    for (const auto& t : made_textures_) t->FreeTexture();
+    made_textures_.clear();
+}
+
+void B3DLoad::ReadNodeHeader(std::int64_t length) {
+    const auto start = static_cast<std::int64_t>(in_.Pos());
+    const int before = depth_;
+    ++depth_;
+    while (depth_ > 0 && start - node_end_[static_cast<std::size_t>(depth_ - 1)] >= 8) --depth_;
+    if (depth_ >= kMaxDepth) Invalid();  // nested deeper than the end stack
+    node_end_[static_cast<std::size_t>(depth_)] = start + length;
+
+    if (depth_ > before) {
+        node_parent_ = depth_ == 0 ? nullptr : last_created_;
+    } else if (depth_ < before) {
+        node_parent_ = nullptr;
+        if (depth_ > 0 && root_) {
+            node_parent_ = root_;
+            // The last child, depth - 1 times (taken directly: counting to it walks the list).
+            for (int i = 0; i < depth_ - 1 && node_parent_; ++i) node_parent_ = node_parent_->child_list.Last();
+        }
+    }
+    // Keys that follow a node without a bone belong to no bone.
+    bone_ = nullptr;
+}
+
+void B3DLoad::Node() {
+    node_.name = in_.String();
+    node_.px = in_.Float();
+    node_.py = in_.Float();
+    node_.pz = -in_.Float();
+    node_.sx = in_.Float();
+    node_.sy = in_.Float();
+    node_.sz = in_.Float();
+    node_.qw = in_.Float();
+    node_.qx = in_.Float();
+    node_.qy = in_.Float();
+    node_.qz = in_.Float();
+    // The angles of the rotation the matrix is built from (QuatToMat(-w, x, y, -z)), so that
+    // rebuilding the matrix from them later keeps the node as loaded.
+    float pitch = 0, yaw = 0, roll = 0;
+    TQuaternion::QuatToEuler(-node_.qw, node_.qx, node_.qy, -node_.qz, pitch, yaw, roll);
+    node_.rx = -pitch;
+    node_.ry = yaw;
+    node_.rz = roll;
+
+    const std::uint32_t next = in_.PeekTag();
+    if (next == kNODE || next == kANIM) {  // a grouping node: an empty mesh holds its place
+        auto group = std::make_shared<TMesh>();
+        group->class_name = "Mesh";
+        PlaceMesh(group);
+    }
+}
+
+void B3DLoad::SetNodeFields(TEntity& e) const {
+    e.name = node_.name;
+    e.px = node_.px, e.py = node_.py, e.pz = node_.pz;
+    e.sx = node_.sx, e.sy = node_.sy, e.sz = node_.sz;
+    e.rx = node_.rx, e.ry = node_.ry, e.rz = node_.rz;
+    e.qw = node_.qw, e.qx = node_.qx, e.qy = node_.qy, e.qz = node_.qz;
+}
+
+void B3DLoad::PlaceMesh(const std::shared_ptr<TMesh>& mesh) {
+    made_.push_back(mesh);
+    SetNodeFields(*mesh);
+    mesh->EntityListAdd(TGlobal::world_entities);
+    last_created_ = mesh;
+    const bool is_root = !root_;
+    if (is_root) root_ = mesh;
+    if (depth_ > 0) {
+        mesh->AddParent(node_parent_);
+    } else if (is_root) {
+        mesh->AddParent(parent_);
+    }
+
+    TMatrix& m = *mesh->mat;
+    TQuaternion::QuatToMat(-node_.qw, node_.qx, node_.qy, -node_.qz, m);
+    m.grid[3][0] = node_.px;
+    m.grid[3][1] = node_.py;
+    m.grid[3][2] = node_.pz;
+    m.Scale(node_.sx, node_.sy, node_.sz);
+    if (auto p = mesh->parent.lock()) {
+        auto world = p->mat->Copy();
+        world->Multiply(m);
+        m.Overwrite(*world);
+    }
+}
+
+void B3DLoad::Texs() {
+    while (in_.MoreRecords()) {
+        const std::string file = TextureNameInFolder(in_.String());
+        int flags = in_.Int();
+        const int blend = in_.Int();
+        const float u_pos = in_.Float(), v_pos = in_.Float();
+        const float u_scale = in_.Float(), v_scale = in_.Float();
+        const float rotation = in_.Float();
+
+        auto tex = std::make_shared<TTexture>();
+        tex->coords = 0;
+        if (flags & 0x10000) {
+            flags &= ~0x10000;
+            tex->coords = 1;
+        }
+        tex->blend = blend;
+        tex->u_pos = u_pos;
+        tex->v_pos = v_pos;
+        tex->u_scale = u_scale;
+        tex->v_scale = v_scale;
+        tex->angle = static_cast<float>(rotation * 57.29577951308232);
+        auto loaded = TTexture::LoadTexture(file, flags, tex);
+        if (loaded == tex) made_textures_.push_back(tex);
+        textures_.push_back(std::move(loaded));
+    }
+}
+
+void B3DLoad::Brus() {
+    const int n_texs = in_.Int();
+    while (in_.MoreRecords()) {
+        auto brush = TBrush::CreateBrush(255, 255, 255);
+        brush->no_texs = std::clamp(n_texs, 0, kMaxBrushTextures);
+        brush->name = in_.String();
+        brush->red = in_.Float();
+        brush->green = in_.Float();
+        brush->blue = in_.Float();
+        brush->alpha = in_.Float();
+        brush->shine = in_.Float();
+        brush->blend = in_.Int();
+        brush->fx = in_.Int();
+        for (int j = 0; j < n_texs; ++j) {
+            const int id = in_.Int();
+            if (j >= kMaxBrushTextures) continue;  // a brush has eight slots
+            if (id >= 0 && static_cast<std::size_t>(id) < textures_.size())
+                brush->tex[static_cast<std::size_t>(j)] = textures_[static_cast<std::size_t>(id)];
+        }
+        brushes_.push_back(std::move(brush));
+    }
+}
+
+void B3DLoad::Mesh() {
+    mesh_brush_ = in_.Int();
+    auto mesh = std::make_shared<TMesh>();
+    mesh->class_name = "Mesh";
+    PlaceMesh(mesh);
+    mesh_ = mesh;
+}
+
+void B3DLoad::Vrts() {
+    verts_.Clear();
+    verts_.flags = in_.Int();
+    const int sets = in_.Int();
+    const int comps = std::clamp(in_.Int(), 0, 3);
+    const bool has_normal = verts_.flags & 1, has_colour = verts_.flags & 2;
+    const int read_sets = comps > 0 ? std::max(sets, 0) : 0;  // a set without components reads nothing
+
+    // Records until the next known tag: size the table once from the bytes left.
+    const std::int64_t record = 12 + (has_normal ? 12 : 0) + (has_colour ? 16 : 0) +
+                                std::int64_t{4} * comps * read_sets;
+    verts_.Reserve(static_cast<std::size_t>(static_cast<std::int64_t>(in_.Remaining()) / record));
+
+    while (in_.MoreRecords()) {
+        const float x = in_.Float(), y = in_.Float(), z = in_.Float();
+        if (has_normal) {
+            normal_[0] = in_.Float();
+            normal_[1] = in_.Float();
+            normal_[2] = in_.Float();
+        }
+        if (has_colour) {
+            // As VertexColor stores the file's value x 255: divided by 255 again.
+            for (int c = 0; c < 3; ++c) colour_[c] = (in_.Float() * 255.0f) / 255.0f;
+            colour_[3] = in_.Float();
+        }
+        for (int s = 0; s < read_sets; ++s) {
+            for (int c = 0; c < comps; ++c) {
+                const float v = in_.Float();
+                if (s < 2) uvw_[s][c] = v;  // later sets are dropped
+            }
+        }
+        verts_.coords.insert(verts_.coords.end(), {x, y, -z});
+        verts_.norm.insert(verts_.norm.end(), {normal_[0], normal_[1], -normal_[2]});
+        verts_.col.insert(verts_.col.end(), {colour_[0], colour_[1], colour_[2], colour_[3]});
+        verts_.tex0.insert(verts_.tex0.end(), {uvw_[0][0], uvw_[0][1]});
+        verts_.tex1.insert(verts_.tex1.end(), {uvw_[1][0], uvw_[1][1]});
+        ++verts_.count;
+    }
+}
+
+// The current surface takes its vertices from the VRTS table: the ids vmin..vmax its triangles
+// use (renumbered from 0), or every vertex when it has no triangles.
+void B3DLoad::FinishSurface() {
+    if (!surf_ || !surf_pending_) return;
+    surf_pending_ = false;
+    TSurface& s = *surf_;
+    int first = 0, n = verts_.count;
+    if (s.no_tris > 0) {
+        if (s.vmax - s.vmin >= kSurfaceIdSpan) Invalid();  // beyond what 16-bit indices address
+        first = s.vmin;
+        n = s.vmax - s.vmin + 1;
+        RebaseTriangles(s, first);
+    }
+    CopyVertexRange(verts_.coords, s.vert_coords, first, n, 3);
+    CopyVertexRange(verts_.norm, s.vert_norm, first, n, 3);
+    CopyVertexRange(verts_.col, s.vert_col, first, n, 4);
+    CopyVertexRange(verts_.tex0, s.vert_tex_coords0, first, n, 2);
+    CopyVertexRange(verts_.tex1, s.vert_tex_coords1, first, n, 2);
+    s.no_verts = n;
+    s.vert_array_size = n + 1;
+    s.reset_vbo = VBO_ALL;
+    s.TrianglesChanged();
+}
+
+void B3DLoad::Tris() {
+    const int brush_id = in_.Int();
+    if (!mesh_) Invalid();  // triangles belong to a mesh
+    if (prev_ != kTRIS || brush_id != tris_brush_) {
+        FinishSurface();
+        surf_ = mesh_->CreateSurface(nullptr);
+        surf_pending_ = true;
+    }
+    tris_brush_ = brush_id;
+    TSurface& s = *surf_;
+    if (surf_pending_) {
+        while (in_.MoreRecords()) {
+            const int a = in_.Int(), b = in_.Int(), c = in_.Int();
+            for (const int v : {a, b, c})
+                if (v < 0 || v >= verts_.count) Invalid();  // not a vertex of the VRTS chunk
+            if (s.no_tris == 0) s.vmin = s.vmax = a;
+            s.vmin = std::min({s.vmin, a, b, c});
+            s.vmax = std::max({s.vmax, a, b, c});
+            s.AddTriangle(a, b, c);
+        }
+    } else {
+        // The surface was finished by an earlier chunk of the same run: nothing more joins it.
+        while (in_.MoreRecords()) in_.Skip(12);
+    }
+
+    if (mesh_brush_ != -1) mesh_->PaintEntity(BrushAt(mesh_brush_));
+    if (brush_id != -1) s.PaintSurface(BrushAt(brush_id));
+    if (in_.PeekTag() != kTRIS) {
+        FinishSurface();
+        if (!(verts_.flags & 1)) mesh_->UpdateNormals();
+    }
+}
+
+void B3DLoad::Anim() {
+    in_.Int();  // flags: not used
+    const int frames = in_.Int();
+    in_.Float();  // fps: not used
+    if (frames < 0) Invalid();
+    anim_frames_ = frames;
+    if (!mesh_) return;  // no mesh to animate
+    mesh_->anim = 1;
+    mesh_->anim_seqs_first[0] = 0;
+    mesh_->anim_seqs_last[0] = frames;
+    for (const auto& s : *mesh_->surf_list) {
+        auto a = std::make_shared<TSurface>();
+        a->no_verts = s->no_verts;
+        a->vert_coords = s->vert_coords;
+        a->vmin = s->vmin;
+        a->vmax = s->vmax;
+        const auto n = static_cast<std::size_t>(std::max(s->no_verts, 0)) + 1;
+        for (auto* v : {&a->vert_bone1_no, &a->vert_bone2_no, &a->vert_bone3_no, &a->vert_bone4_no}) v->assign(n, 0);
+        for (auto* v : {&a->vert_weight1, &a->vert_weight2, &a->vert_weight3, &a->vert_weight4}) v->assign(n, 0.0f);
+        mesh_->anim_surf_list.AddLast(std::move(a));
+    }
+}
+
+void B3DLoad::ChargeKeys(std::size_t cells) {
+    key_cells_ += cells;
+    if (key_cells_ > key_budget_) Invalid();  // far more frames than the file can describe
+}
+
+void B3DLoad::Bone() {
+    const int n = ++bone_count_;
+    auto bone = std::make_shared<TBone>();
+    made_.push_back(bone);
+
+    while (in_.MoreRecords()) {
+        const int id = in_.Int();
+        const float weight = in_.Float();
+        if (!mesh_) continue;  // no surfaces to weight
+        for (const auto& a : mesh_->anim_surf_list) {
+            if (id < a->vmin || id > a->vmax) continue;
+            const auto i = static_cast<std::size_t>(id - a->vmin);
+            if (i >= a->vert_bone1_no.size()) continue;  // outside the surface's vertices
+            int* no[4] = {&a->vert_bone1_no[i], &a->vert_bone2_no[i], &a->vert_bone3_no[i], &a->vert_bone4_no[i]};
+            float* w[4] = {&a->vert_weight1[i], &a->vert_weight2[i], &a->vert_weight3[i], &a->vert_weight4[i]};
+            // Slots stay in descending weight order; an equal weight goes below the stored one.
+            int slot = 0;
+            while (slot < 4 && !(weight > *w[slot])) ++slot;
+            if (slot == 4) continue;  // lighter than all four
+            for (int k = 3; k > slot; --k) {
+                *no[k] = *no[k - 1];
+                *w[k] = *w[k - 1];
+            }
+            *no[slot] = n;
+            *w[slot] = weight;
+        }
+    }
+
+    bone->class_name = "Bone";
+    SetNodeFields(*bone);
+    bone->n_px = node_.px, bone->n_py = node_.py, bone->n_pz = node_.pz;
+    bone->n_sx = node_.sx, bone->n_sy = node_.sy, bone->n_sz = node_.sz;
+    bone->n_rx = node_.rx, bone->n_ry = node_.ry, bone->n_rz = node_.rz;
+    bone->n_qw = -node_.qw, bone->n_qx = node_.qx, bone->n_qy = node_.qy, bone->n_qz = -node_.qz;
+
+    const auto cells = static_cast<std::size_t>(anim_frames_) + 1;
+    ChargeKeys(cells);
+    auto keys = std::make_shared<TAnimationKeys>();
+    keys->frames = anim_frames_;
+    keys->flags.assign(cells, 0);
+    for (auto* v : {&keys->px, &keys->py, &keys->pz, &keys->sx, &keys->sy, &keys->sz, &keys->qw, &keys->qx,
+                    &keys->qy, &keys->qz})
+        v->assign(cells, 0.0f);
+    bone->keys = std::move(keys);
+
+    if (!root_) root_ = bone;
+    if (depth_ > 0) bone->AddParent(node_parent_);
+
+    TMatrix& m = *bone->mat;
+    TQuaternion::QuatToMat(bone->n_qw, bone->n_qx, bone->n_qy, bone->n_qz, m);
+    m.grid[3][0] = bone->n_px;
+    m.grid[3][1] = bone->n_py;
+    m.grid[3][2] = bone->n_pz;
+    if (auto p = std::dynamic_pointer_cast<TBone>(bone->parent.lock())) {
+        auto chained = p->mat->Copy();
+        chained->Multiply(m);
+        m.Overwrite(*chained);
+    }
+    bone->inv_mat = m.Inverse();
+
+    bone_ = std::move(bone);
+    bone_registered_ = false;
+    if (in_.PeekTag() != kKEYS) RegisterBone();
+}
+
+// Lists the current bone once: world_entities, the current mesh's bone table at its number.
+void B3DLoad::RegisterBone() {
+    if (!bone_ || bone_registered_) return;
+    bone_registered_ = true;
+    bone_->EntityListAdd(TGlobal::world_entities);
+    if (mesh_) {
+        auto& bones = mesh_->bones;
+        const auto n = static_cast<std::size_t>(bone_count_);
+        if (bones.size() < n) bones.resize(n);
+        bones[n - 1] = bone_;
+    }
+    last_created_ = bone_;
+}
+
+void B3DLoad::Keys() {
+    const int flags = in_.Int();
+    while (in_.MoreRecords()) {
+        const int frame = in_.Int();
+        float p[3] = {0, 0, 0}, sc[3] = {0, 0, 0}, q[4] = {0, 0, 0, 0};
+        if (flags & 1) {
+            p[0] = in_.Float();
+            p[1] = in_.Float();
+            p[2] = -in_.Float();
+        }
+        if (flags & 2) {
+            sc[0] = in_.Float();
+            sc[1] = in_.Float();
+            sc[2] = in_.Float();
+        }
+        if (flags & 4) {
+            q[0] = -in_.Float();
+            q[1] = in_.Float();
+            q[2] = in_.Float();
+            q[3] = -in_.Float();
+        }
+        if (frame < 0) Invalid();
+        if (!bone_) continue;  // keys of a node that is no bone
+        TAnimationKeys& k = *bone_->keys;
+        auto f = static_cast<std::size_t>(frame);
+        if (f >= k.flags.size()) {
+            // Exporters key frames up to one past the ANIM count: the table grows to hold them.
+            ChargeKeys(f + 1 - k.flags.size());
+            k.flags.resize(f + 1, 0);
+            for (auto* v : {&k.px, &k.py, &k.pz, &k.sx, &k.sy, &k.sz, &k.qw, &k.qx, &k.qy, &k.qz}) v->resize(f + 1, 0.0f);
+            k.frames = frame;
+        }
+        k.flags[f] |= flags;
+        if (flags & 1) k.px[f] = p[0], k.py[f] = p[1], k.pz[f] = p[2];
+        if (flags & 2) k.sx[f] = sc[0], k.sy[f] = sc[1], k.sz[f] = sc[2];
+        if (flags & 4) k.qw[f] = q[0], k.qx[f] = q[1], k.qy[f] = q[2], k.qz[f] = q[3];
+    }
+    if (in_.PeekTag() != kKEYS) RegisterBone();
+}
+
+// Makes the model's folder current for the load and the old directory current again after it.
+class FolderScope {
+public:
+    explicit FolderScope(const std::string& path) {
+        const std::size_t cut = path.find_last_of("/\\");
+        if (cut == std::string::npos || cut == 0) return;  // no folder part
+        old_ = current_dir();
+        if (old_.empty()) return;  // could not come back: stay where we are
+        changed_ = change_dir(path.substr(0, cut));
+    }
+    ~FolderScope() {
+        if (changed_) change_dir(old_);
+    }
+    FolderScope(const FolderScope&) = delete;
+    FolderScope& operator=(const FolderScope&) = delete;
+
+private:
+    std::string old_;
+    bool changed_ = false;
+};
+
+}  // namespace
+
+std::shared_ptr<TMesh> TModel::LoadAnimB3D(const std::string& path, const std::shared_ptr<TEntity>& parent) {
+    std::string bytes;
+    {
+        StreamPtr stream = stream_open_read("littleendian::" + path);
+        if (!stream) runtime_error("File not found");
+        if (stream->Size() > INT_MAX) Invalid();  // chunk lengths are 32-bit
+        bytes = stream->ReadString(static_cast<int>(stream->Size()));
+    }
+    FolderScope folder(path);
+    B3DLoad load(bytes, parent);
+    std::shared_ptr<TEntity> root;
+    try {
+        root = load.Run();
+    } catch (...) {
+        load.Discard();
+        throw;
+    }
+    auto mesh = std::dynamic_pointer_cast<TMesh>(root);
+    if (!mesh) load.Discard();  // the root is a bone: nothing of the file is kept
+    return mesh;
+}
+
+int TModel::TrimVerts(const std::shared_ptr<TSurface>& surface) {
+    if (!surface || surface->no_tris == 0) return 0;  // nothing to trim to
+    TSurface& s = *surface;
+    const int lo = s.vmin, hi = s.vmax;
+    if (lo < 0 || lo > hi || hi >= s.no_verts) return 0;  // the range is not within the vertices
+    const auto need = static_cast<std::size_t>(hi) + 1;
+    if (s.vert_coords.size() < 3 * need || s.vert_norm.size() < 3 * need || s.vert_col.size() < 4 * need ||
+        s.vert_tex_coords0.size() < 2 * need || s.vert_tex_coords1.size() < 2 * need)
+        return 0;  // arrays shorter than the vertex count
+    const int n = hi - lo + 1;
+    auto cut = [&](std::vector<float>& a, int k) {
+        a.erase(a.begin() + static_cast<std::ptrdiff_t>(hi + 1) * k, a.end());
+        a.erase(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(lo) * k);
+    };
+    cut(s.vert_coords, 3);
+    cut(s.vert_norm, 3);
+    cut(s.vert_col, 4);
+    cut(s.vert_tex_coords0, 2);
+    cut(s.vert_tex_coords1, 2);
+    RebaseTriangles(s, lo);
+    s.no_verts = n;
+    s.reset_vbo = VBO_ALL;
+    return 0;
+}
+
+std::string TModel::b3dReadString(TStream& stream) {
+    std::string s;
+    for (int c = stream.ReadByte(); c != 0; c = stream.ReadByte()) s += static_cast<char>(c);
+    return s;
+}
+
+std::string TModel::ReadTag(TStream& stream) {
+    const std::int64_t at = stream.Pos();
+    const std::string tag = stream.ReadString(static_cast<int>(std::min<std::int64_t>(4, stream.Size() - at)));
+    stream.Seek(at);
+    return tag;
+}
+
+int TModel::NewTag(const std::string& tag) {
+    if (tag.size() != 4) return 0;  // tags are four bytes
+    char s[5] = {tag[0], tag[1], tag[2], tag[3], 0};
+    return KnownTag(TagCode(s)) ? 1 : 0;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,54 @@
+#pragma once
+// Reader of B3D model files: chunked little-endian files of meshes, textures, brushes and
+// skeletons with animation keys.
+
+#include <memory>
+#include <string>
+
+namespace kestrel {
+
+class TEntity;
+class TMesh;
+class TStream;
+class TSurface;
+
+// TModel: class functions only. The reader walks the file as a flat run of chunks (the tags
+// "TEXS", "BRUS", "NODE", "ANIM", "MESH", "VRTS", "TRIS", "BONE", "KEYS"); a chunk's records
+// end where the next four bytes spell a known tag or the file ends, and bytes under any other
+// tag are passed over one at a time. Only NODE lengths are used, to track nesting.
+class TModel {
+public:
+    TModel() = delete;
+
+    // Loads the model at `path` into an entity tree under `parent` (null: the root): meshes,
+    // textures and brushes, and bones with keys and vertex weights; returns the root when it
+    // is a mesh. A file whose root is no mesh, or which holds no node, yields null and leaves
+    // nothing behind. While loading, the model's folder is the current directory (textures
+    // resolve beside the model); the old one is restored on every way out.
+    // Errors (KestrelError, runtime_error): "File not found" when the file cannot be opened
+    // (a directory included); "Invalid b3d file" for another header tag and for a file that
+    // is truncated or breaks the limits below; "Invalid b3d file version" for version >= 100.
+    // A failed load leaves no entity or texture of its own in the engine's lists.
+    // Limits: node nesting 100 deep; triangle vertex ids inside the last VRTS chunk, each
+    // surface spanning at most 65536 ids; TRIS only after MESH; ANIM frame counts and key
+    // frames >= 0, with key tables of the whole load at most a few million frames (more for a
+    // large file). Texture ids outside the table give empty slots, brush ids outside it paint
+    // nothing, a brush keeps its first 8 texture ids; key frames past the ANIM frame count
+    // grow the bone's key table. Texture names that are absolute or climb out of the model's
+    // folder ("..") are tried by their base name only.
+    static std::shared_ptr<TMesh> LoadAnimB3D(const std::string& path, const std::shared_ptr<TEntity>& parent);
+    // Cuts a surface's per-vertex arrays down to the ids vmin..vmax its triangles use and
+    // renumbers the triangles from 0 (16-bit wrap: ids above 65535 work); vmin and vmax keep
+    // naming the ids. A surface without triangles, or whose range does not lie within its
+    // vertices, is left alone. Returns 0.
+    static int TrimVerts(const std::shared_ptr<TSurface>& surface);
+    // Bytes up to a zero byte (read too, not returned), one character each. Raises like the
+    // stream when the file ends first.
+    static std::string b3dReadString(TStream& stream);
+    // Up to the next four bytes (fewer at the end of the stream) without moving the stream.
+    static std::string ReadTag(TStream& stream);
+    // 1 when `tag` is one of the nine chunk tags above, else 0.
+    static int NewTag(const std::string& tag);
+};
+
+}  // namespace kestrel

@@ -1,0 +1,110 @@
+// The engine's entry points into the model reader: the mesh loaders and the loading of a second
+// file's animation into an entity.
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/AnimationKeys.h"
+#include "engine/Bone.h"
+#include "engine/Global.h"
+#include "engine/Matrix.h"
+#include "engine/Mesh.h"
+#include "engine/Model.h"
+#include "platform/files.h"
+
+namespace kestrel {
+
+namespace {
+
+// Every array of `k` cut or padded (no flags, zero values) to `n` frames 0..n-1.
+void ResizeKeys(TAnimationKeys& k, std::size_t n) {
+    k.flags.resize(n, 0);
+    for (auto* v : {&k.px, &k.py, &k.pz, &k.sx, &k.sy, &k.sz, &k.qw, &k.qx, &k.qy, &k.qz}) v->resize(n, 0.0f);
+}
+
+// Appends every array of `from` to the matching array of `to`.
+void AppendKeys(TAnimationKeys& to, const TAnimationKeys& from) {
+    to.flags.insert(to.flags.end(), from.flags.begin(), from.flags.end());
+    std::vector<float> TAnimationKeys::*arrays[] = {&TAnimationKeys::px, &TAnimationKeys::py, &TAnimationKeys::pz,
+                                                    &TAnimationKeys::sx, &TAnimationKeys::sy, &TAnimationKeys::sz,
+                                                    &TAnimationKeys::qw, &TAnimationKeys::qx, &TAnimationKeys::qy,
+                                                    &TAnimationKeys::qz};
+    for (auto a : arrays) {
+        // A table whose arrays differ in length is padded to its flags' length first.
+        (to.*a).resize(to.flags.size() - from.flags.size(), 0.0f);
+        (to.*a).insert((to.*a).end(), (from.*a).begin(), (from.*a).end());
+        (to.*a).resize(to.flags.size(), 0.0f);
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<TMesh> TMesh::LoadAnimMesh(const std::string& file, const std::shared_ptr<TEntity>& parent) {
+    std::string name = file;
+    if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".3ds") == 0) {
+        for (std::size_t at = name.find(".3ds"); at != std::string::npos; at = name.find(".3ds", at + 4))
+            name.replace(at, 4, ".b3d");
+    }
+    if (!file_exists(name)) return CreateCube();  // no model: a stand-in cube at the root
+    return TModel::LoadAnimB3D(name, parent);
+}
+
+std::shared_ptr<TMesh> TMesh::LoadMesh(const std::string& file, const std::shared_ptr<TEntity>& parent) {
+    auto loaded = LoadAnimMesh(file, nullptr);
+    if (!loaded) return nullptr;  // the file's root is no mesh
+    loaded->HideEntity();
+    auto mesh = loaded->CollapseAnimMesh(nullptr);
+    loaded->FreeEntity();
+    mesh->class_name = "Mesh";
+    mesh->AddParent(parent);
+    mesh->EntityListAdd(TGlobal::world_entities);
+    if (parent) {
+        mesh->mat->Overwrite(*parent->mat);
+        mesh->UpdateMat(0);
+    } else {
+        mesh->UpdateMat(1);
+    }
+    return mesh;
+}
+
+int TEntity::LoadAnimSeq(const std::string& file) {
+    if (Freed()) return 0;  // freed: changes nothing
+    if (!file_exists(file)) return 0;  // nothing to load
+    auto loaded = TModel::LoadAnimB3D(file, nullptr);
+    if (!loaded) return 0;  // the file's root is no mesh
+    if (anim == 0 || loaded->anim == 0) {
+        loaded->FreeEntity();
+        return 0;
+    }
+
+    ++no_seqs;
+    const auto seqs = static_cast<std::size_t>(no_seqs) + 1;
+    anim_seqs_first.resize(std::max(anim_seqs_first.size(), seqs), 0);
+    anim_seqs_last.resize(std::max(anim_seqs_last.size(), seqs), 0);
+    const int old_total = anim_seqs_last[0];
+    const int total = old_total + loaded->anim_seqs_last[0];
+    anim_seqs_first[seqs - 1] = old_total;
+    anim_seqs_last[seqs - 1] = total;
+    anim_seqs_last[0] = total;
+
+    if (auto* mesh = dynamic_cast<TMesh*>(this)) {
+        for (const auto& bone : mesh->bones) {
+            if (!bone || !bone->keys) continue;  // empty slot
+            TAnimationKeys& k = *bone->keys;
+            // The file's frame 0 goes where the former last frame was, whatever the table's length.
+            ResizeKeys(k, static_cast<std::size_t>(std::max(old_total, 0)));
+            auto match = std::dynamic_pointer_cast<TBone>(loaded->FindChild(bone->name));
+            if (match && match->keys) {
+                AppendKeys(k, *match->keys);
+            }
+            // A bone without a namesake, or with a short table, gets empty frames up to the new total.
+            const auto frames = static_cast<std::size_t>(std::max(total, 0)) + 1;
+            if (k.flags.size() < frames) ResizeKeys(k, frames);
+            k.frames = static_cast<int>(k.flags.size()) - 1;
+        }
+    }
+    loaded->FreeEntity();
+    return no_seqs;
+}
+
+}  // namespace kestrel

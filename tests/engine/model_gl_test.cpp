@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/Brush.h"
+#include "engine/Global.h"
+#include "engine/Mesh.h"
+#include "engine/Model.h"
+#include "engine/Surface.h"
+#include "engine/Texture.h"
+#include "engine/support/model_world.h"
+#include "platform/graphics.h"
+#include "platform/pixmap.h"
+#include "platform/system.h"
+
+using namespace kestrel;
+
+namespace {
+
+// Model files with textures: needs the engine's window for uploads.
+class ModelGlTest : public ModelWorldTest {
+protected:
+    static void SetUpTestSuite() {
+        if (!graphics_has_context()) TGlobal::Graphics3D(64, 64, 0, 2, 0, -1);
+    }
+    void SetUp() override {
+        ASSERT_TRUE(graphics_has_context()) << "no window under this display";
+        ModelWorldTest::SetUp();
+    }
+
+    static void WritePng(const std::string& name) {
+        PixmapPtr p = pixmap_create(4, 4, PF_RGBA8888);
+        ASSERT_TRUE(pixmap_save_png(*p, name, 0)) << name;
+    }
+    static int CountTextures() { return static_cast<int>(TGlobal::loaded_textures.Count()); }
+};
+
+TEST_F(ModelGlTest, TexturesResolveInsideTheModelsFolderOnly) {
+    std::filesystem::create_directories("models/sub");
+    WritePng("models/skin.png");
+    WritePng("models/sub/inner.png");
+    WritePng("outside.png");
+    const std::string outside_abs = current_dir() + "/outside.png";
+
+    b3d::Writer w;
+    w.Header().Begin("TEXS");
+    w.Texture("skin.png", 0x10009, 3, 0.5f, 0.25f, 2, 4, 1.5707964f);
+    w.Texture("sub/inner.png");
+    w.Texture("../skin.png");     // climbs out: tried as skin.png beside the model
+    w.Texture("../outside.png");  // climbs out: outside.png is not beside the model
+    w.Texture(outside_abs);       // absolute: likewise
+    w.Texture("missing.png");
+    w.End();
+    w.Begin("BRUS").Int(3);
+    w.Brush("painted", 1, 1, 1, 1, 0, 1, 0, {0, -1, 1});
+    w.Brush("empty", 1, 1, 1, 1, 0, 1, 0, {3, 4, 99});
+    w.End();
+    w.Node("n").Begin("MESH").Int(-1);
+    w.Begin("VRTS").Ints({0, 0, 0}).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).End();
+    w.Begin("TRIS").Int(0).Ints({0, 1, 2}).End();
+    w.Begin("TRIS").Int(1).Ints({0, 2, 1}).End();
+    w.End().End().End();
+    Save("models/robot.b3d", w);
+
+    auto m = TModel::LoadAnimB3D("models/robot.b3d", nullptr);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(CountTextures(), 3);
+    ASSERT_EQ(m->CountSurfaces(), 2);
+    const auto& painted = m->GetSurface(1)->brush;
+    EXPECT_EQ(painted->no_texs, 3);
+    ASSERT_TRUE(painted->tex[0]);
+    ASSERT_TRUE(painted->tex[2]);
+    EXPECT_FALSE(painted->tex[1]);
+    const TTexture& skin = *painted->tex[0];
+    EXPECT_EQ(skin.flags, 9);  // 0x10000 taken out: coordinate set 1
+    EXPECT_EQ(skin.coords, 1);
+    EXPECT_EQ(skin.blend, 3);
+    EXPECT_FLOAT_EQ(skin.u_pos, 0.5f);  // stored as read
+    EXPECT_FLOAT_EQ(skin.v_pos, 0.25f);
+    EXPECT_FLOAT_EQ(skin.u_scale, 2);
+    EXPECT_FLOAT_EQ(skin.v_scale, 4);
+    EXPECT_NEAR(skin.angle, 90, 1e-4);
+    EXPECT_NE(skin.TextureName().find("/models/skin.png"), std::string::npos);
+    EXPECT_NE(painted->tex[2]->TextureName().find("/models/sub/inner.png"), std::string::npos);
+    EXPECT_EQ(painted->tex[2]->coords, 0);
+
+    const auto& empty = m->GetSurface(2)->brush;
+    EXPECT_EQ(empty->no_texs, 3);
+    for (int j = 0; j < 8; ++j) EXPECT_FALSE(empty->tex[static_cast<std::size_t>(j)]) << j;
+    int listed_skins = 0;
+    for (const auto& t : TGlobal::loaded_textures)
+        listed_skins += t->TextureName().find("/models/skin.png") != std::string::npos;
+    EXPECT_EQ(listed_skins, 2);  // "../skin.png" found by its base name
+}
+
+TEST_F(ModelGlTest, FailedLoadsLeaveNoTextureListed) {
+    WritePng("skin.png");
+    auto before = TTexture::LoadTexture("skin.png", 1);
+    ASSERT_TRUE(before);
+
+    b3d::Writer broken;
+    broken.Header().Begin("TEXS").Texture("skin.png").Texture("skin.png", 8).End();
+    broken.Node("n").Begin("MESH").Int(-1).Begin("VRTS").Ints({0, 0, 0}).Floats({0, 0});  // cut short
+    Save("broken.b3d", broken);
+    try {
+        TModel::LoadAnimB3D("broken.b3d", nullptr);
+        ADD_FAILURE() << "no error";
+    } catch (const KestrelError& e) {
+        EXPECT_STREQ(e.what(), "Invalid b3d file");
+    }
+    EXPECT_EQ(CountTextures(), 1);
+    EXPECT_EQ(TGlobal::loaded_textures.ToVector()[0], before);
+
+    b3d::Writer bone_root;
+    bone_root.Header().Begin("TEXS").Texture("skin.png").End().Node("b").Begin("BONE").End().End().End();
+    EXPECT_EQ(TModel::LoadAnimB3D(Save("bone.b3d", bone_root), nullptr), nullptr);
+    EXPECT_EQ(CountTextures(), 1);
+    EXPECT_EQ(CountEntities(), 0);
+}
+
+}  // namespace
