@@ -25,7 +25,10 @@ std::shared_ptr<TBatchSpriteMesh> batch_at(int id) {
 
 }  // namespace
 
-std::shared_ptr<TBatchSpriteMesh> TBatchSprite::Batch() const { return batch_at(batch_id); }
+std::shared_ptr<TBatchSpriteMesh> TBatchSprite::Batch() const {
+    auto b = batch.lock();
+    return b && !b->Freed() && !Freed() ? b : nullptr;
+}
 
 std::shared_ptr<TBatchSpriteMesh> TBatchSprite::CreateBatchMesh(int id) {
     auto& count = TBatchSpriteMesh::batch_mesh_count;
@@ -51,7 +54,8 @@ std::shared_ptr<TBatchSprite> TBatchSprite::CreateSprite(const std::shared_ptr<T
     const int count = TBatchSpriteMesh::batch_mesh_count;
     sprite->batch_id = id != 0 ? id : (count != 0 ? count : 1);
     auto batch = sprite->batch_id > count ? CreateBatchMesh(sprite->batch_id) : batch_at(sprite->batch_id);
-    if (!batch) return nullptr;  // a batch mesh parent that is not in batch_meshes
+    if (!batch || batch->Freed()) return nullptr;  // a batch mesh parent not in batch_meshes, or freed
+    sprite->batch = batch;
 
     if (!batch->free_stack.empty()) {
         sprite->vertex_id = batch->free_stack.back();
@@ -67,7 +71,6 @@ std::shared_ptr<TBatchSprite> TBatchSprite::CreateSprite(const std::shared_ptr<T
 
     batch->reset_bounds = 0;
     sprite->sprite_link = batch->sprite_list->AddLast(sprite);
-    sprite->live = true;
 
     if (parent && !parent_batch) {
         sprite->EntityParent(parent, 1);
@@ -77,18 +80,16 @@ std::shared_ptr<TBatchSprite> TBatchSprite::CreateSprite(const std::shared_ptr<T
 }
 
 int TBatchSprite::FreeEntity() {
-    if (!live) return 0;  // freed already
-    live = false;
-    if (auto batch = Batch()) {
-        for (int k = 0; k < 4; ++k) batch->surf->VertexColor(vertex_id + k, 0.0f, 0.0f, 0.0f, 0.0f);
-        batch->free_stack.push_back(vertex_id);
-        --batch->num_sprites;
-        batch->sprite_list->RemoveLink(sprite_link);
+    if (Freed()) return 0;  // freed already
+    std::shared_ptr<TEntity> self = shared_from_this();  // the batch's list may hold the last reference
+    if (auto b = Batch()) {
+        for (int k = 0; k < 4; ++k) b->surf->VertexColor(vertex_id + k, 0.0f, 0.0f, 0.0f, 0.0f);
+        b->free_stack.push_back(vertex_id);
+        --b->num_sprites;
+        b->sprite_list->RemoveLink(sprite_link);
     }
-    if (auto p = parent.lock()) p->child_list.RemoveAll(this);
-    parent.reset();
-    mat->LoadIdentity();
-    return 0;
+    batch.reset();
+    return TSprite::FreeEntity();
 }
 
 int TBatchSprite::BatchSpriteParent(int id, const std::shared_ptr<TEntity>& parent, int global) {
@@ -105,8 +106,7 @@ std::shared_ptr<TBatchSpriteMesh> TBatchSprite::BatchSpriteEntity(const std::sha
 }
 
 int TBatchSprite::BatchSpriteOrigin(float x, float y, float z) {
-    if (!live) return 0;  // freed: no batch of its own any more
-    if (auto batch = Batch()) batch->PositionEntity(x, y, z, 0);
+    if (auto b = Batch()) b->PositionEntity(x, y, z, 0);
     return 0;
 }
 
@@ -123,9 +123,10 @@ std::shared_ptr<TBatchSpriteMesh> TBatchSprite::LoadBatchTexture(const std::stri
 }
 
 int TBatchSprite::UpdateBatch(const TSprite& cam_sprite) {
+    if (Freed()) return 0;  // freed: no quad of its own
     if (brush->alpha == 0.0f) return 0;  // keeps its last quad
-    auto batch = Batch();
-    if (!batch) return 0;  // no batch to write into
+    auto b = Batch();
+    if (!b) return 0;  // no batch to write into
 
     if (view_mode == 2) {
         mat_sp->Overwrite(*mat);
@@ -134,7 +135,7 @@ int TBatchSprite::UpdateBatch(const TSprite& cam_sprite) {
         // The camera's orientation at the sprite's place relative to the batch mesh.
         TMatrix& scratch = *TGlobal::batch_matrix;
         scratch.Overwrite(*cam_sprite.mat);
-        for (int i = 0; i < 3; ++i) scratch.grid[3][i] = mat->grid[3][i] - batch->mat->grid[3][i];
+        for (int i = 0; i < 3; ++i) scratch.grid[3][i] = mat->grid[3][i] - b->mat->grid[3][i];
         mat_sp->Overwrite(scratch);
         if (angle != 0.0f) mat_sp->RotateRoll(angle);
         if (scale_x != 1.0f || scale_y != 1.0f) mat_sp->Scale(scale_x, scale_y, 1.0f);
@@ -144,7 +145,7 @@ int TBatchSprite::UpdateBatch(const TSprite& cam_sprite) {
     const auto& g = mat_sp->grid;
     static constexpr float kSigns[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
     float cx[4], cy[4], cz[4];
-    TSurface& s = *batch->surf;
+    TSurface& s = *b->surf;
     for (int k = 0; k < 4; ++k) {
         cx[k] = g[3][0] + kSigns[k][0] * g[0][0] + kSigns[k][1] * g[1][0];
         cy[k] = g[3][1] + kSigns[k][0] * g[0][1] + kSigns[k][1] * g[1][1];

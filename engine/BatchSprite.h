@@ -21,10 +21,11 @@ public:
     int batch_id = 0;   // id of its batch mesh
     int vertex_id = 0;  // first of its four vertices in the batch surface
     TList<TBatchSprite>::Link sprite_link;  // its link in the batch's sprite_list (while live)
-    bool live = false;  // between CreateSprite and FreeEntity
+    std::weak_ptr<TBatchSpriteMesh> batch;  // its batch mesh, until either is freed
 
-    // Gives its quad slot back (the quad turns black and transparent), leaves the batch and
-    // its parent; its matrix becomes the identity. A second call does nothing.
+    // Gives its quad slot back (the quad turns black and transparent) and leaves the batch,
+    // then is freed as any entity (parent, pick and type lists). Freeing its batch mesh frees
+    // it too. A second call does nothing.
     int FreeEntity() override;
 
     // Parent of batch `id` (0: the newest); unknown ids are ignored.
@@ -36,7 +37,8 @@ public:
     // Makes batch meshes up to `id` (at least one) and returns the newest.
     static std::shared_ptr<TBatchSpriteMesh> CreateBatchMesh(int id);
     // A new batch sprite in the batch of `parent` when it is a batch mesh, else in the newest
-    // batch (batch 1 when there is none), under `parent` when it is another entity.
+    // batch (batch 1 when there is none), under `parent` when it is another entity. Null when
+    // that batch mesh has been freed.
     static std::shared_ptr<TBatchSprite> CreateSprite(const std::shared_ptr<TEntity>& parent = nullptr);
     // Textures batch `id` (out of range: the newest, or 1) from `file` (an unreadable file
     // leaves it untextured), additive unless flags has bit 2 or 4; returns that batch mesh.
@@ -44,7 +46,7 @@ public:
     // Writes this sprite's quad, colour and the running bounds, oriented by `cam_sprite`.
     int UpdateBatch(const TSprite& cam_sprite);
 
-    // The batch mesh of this sprite, or null when its id names none.
+    // The batch mesh of this sprite; null once either of them is freed.
     std::shared_ptr<TBatchSpriteMesh> Batch() const;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/BatchSprite.h"
 #include "engine/Brush.h"
@@ -11,10 +12,6 @@
 #include "engine/Surface.h"
 
 namespace kestrel {
-
-int TBatchSpriteMesh::batch_mesh_count = 0;
-float TBatchSpriteMesh::min_run[3] = {0.0f, 0.0f, 0.0f};
-float TBatchSpriteMesh::max_run[3] = {0.0f, 0.0f, 0.0f};
 
 std::shared_ptr<TBatchSpriteMesh> TBatchSpriteMesh::Create(const std::shared_ptr<TEntity>& parent) {
     auto mesh = std::make_shared<TBatchSpriteMesh>();
@@ -31,17 +28,40 @@ std::shared_ptr<TBatchSpriteMesh> TBatchSpriteMesh::Create(const std::shared_ptr
     mesh->class_name = "BatchSpriteMesh";
     mesh->cull_radius = -999999.0f;
 
-    // Never shows: black and fully transparent; it only carries the camera's orientation.
-    mesh->cam_sprite = TSprite::CreateSprite(mesh);
-    mesh->cam_sprite->EntityFX(35);
-    auto cam_surf = mesh->cam_sprite->GetSurface(1);
-    for (int v = 0; v < 4; ++v) cam_surf->VertexColor(v, 0.0f, 0.0f, 0.0f, 0.0f);
-
+    mesh->MakeCamSprite();
     mesh->sprite_list = std::make_shared<TList<TBatchSprite>>();
     return mesh;
 }
 
+void TBatchSpriteMesh::MakeCamSprite() {
+    // Never shows: black and fully transparent; it only carries the camera's orientation.
+    cam_sprite = TSprite::CreateSprite(shared_from_this());
+    cam_sprite->EntityFX(35);
+    auto cam_surf = cam_sprite->GetSurface(1);
+    for (int v = 0; v < 4; ++v) cam_surf->VertexColor(v, 0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+int TBatchSpriteMesh::FreeEntity() {
+    if (Freed()) return 0;  // freed already
+    std::shared_ptr<TEntity> self = shared_from_this();  // the lists may hold the last reference
+    // The sprites lose their batch first, so that none gives a slot back to it.
+    TList<TBatchSprite> sprites;
+    if (sprite_list) sprites = std::exchange(*sprite_list, TList<TBatchSprite>());
+    num_sprites = 0;
+    free_stack.clear();
+    for (const auto& sprite : sprites) {
+        sprite->batch.reset();
+        sprite->FreeEntity();
+    }
+    return TMesh::FreeEntity();
+}
+
 int TBatchSpriteMesh::Update() {
+    if (Freed()) return 0;  // freed: nothing to draw
+    if (!cam_sprite || cam_sprite->Freed()) {  // freed by a loop over the sprites
+        MakeCamSprite();
+        return 0;
+    }
     // Rotation and scale dropped, translation kept.
     auto& g = mat->grid;
     for (int r = 0; r < 3; ++r) {

@@ -26,10 +26,12 @@ public:
     int id = 0;                                  // index in TGlobal::batch_meshes
     std::shared_ptr<TSprite> cam_sprite;         // hidden child sprite the render loop turns to the camera
 
-    // Highest batch id made so far (0: none).
-    static int batch_mesh_count;
-    // Smallest and largest x, y and API z of the quads written since the last batch update.
-    static float min_run[3], max_run[3];
+    // Highest batch id made so far (0: none). Part of World().
+    static int& batch_mesh_count;
+    // Smallest and largest x, y and API z of the quads written since the last batch update
+    // (World()'s scratch).
+    static float (&min_run)[3];
+    static float (&max_run)[3];
 
     // A new batch mesh under `parent` (null: the root), class "BatchSpriteMesh", fx 35, shine
     // 0, an empty surface and its camera sprite; a fixed cull radius until its first update.
@@ -37,8 +39,16 @@ public:
     static std::shared_ptr<TBatchSpriteMesh> Create(const std::shared_ptr<TEntity>& parent = nullptr);
     // Drops rotation and scale from the matrix, rewrites every live sprite's quad, takes the
     // quads' bounds and cull radius (or empties the batch when no sprite lives), then draws
-    // the mesh.
+    // the mesh. A camera sprite found freed is made again and the batch skips that frame (its
+    // quads have no orientation before the render loop turns the new one).
     int Update() override;
+    // Frees every sprite of the batch with it, then the mesh as any mesh (its camera sprite,
+    // a child, too). Its slot in batch_meshes keeps the freed mesh until ClearWorld.
+    int FreeEntity() override;
+
+private:
+    // A new hidden camera sprite, a child of this mesh.
+    void MakeCamSprite();
 };
 
 using BatchSpriteMeshPtr = std::shared_ptr<TBatchSpriteMesh>;

@@ -12,10 +12,6 @@
 
 namespace kestrel {
 
-float TCamera::projected_x = 0.0f;
-float TCamera::projected_y = 0.0f;
-float TCamera::projected_z = 0.0f;
-
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 }  // namespace
@@ -59,6 +55,7 @@ std::shared_ptr<TEntity> TCamera::CopyEntity(const std::shared_ptr<TEntity>& par
 }
 
 int TCamera::FreeEntity() {
+    if (Freed()) return 0;  // freed already
     std::shared_ptr<TEntity> self = shared_from_this();  // the lists may hold the last reference
     TEntity::FreeEntity();
     TGlobal::world_cameras.RemoveAll(this);

@@ -36,8 +36,8 @@ public:
     // 5 near. Written by ExtractFrustum.
     float frustum[6][4] = {};
 
-    // Results of the last CameraProject of any camera.
-    static float projected_x, projected_y, projected_z;
+    // Results of the last CameraProject of any camera (World()'s results).
+    static float &projected_x, &projected_y, &projected_z;
 
     // A copy with this camera's 19 settings (fresh matrices and frustum) and subtree under
     // `parent`, listed in world_entities and world_cameras; its matrix is rebuilt from the

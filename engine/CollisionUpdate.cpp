@@ -6,6 +6,7 @@
 #include "engine/Entity.h"
 #include "engine/Global.h"
 #include "engine/Mesh.h"
+#include "engine/World.h"
 
 namespace kestrel {
 
@@ -13,25 +14,11 @@ namespace {
 
 bool valid_type(int type) { return type >= 0 && type < 100; }
 
-// Native objects reused by every update: the source's positions and radii and the target
-// placement.
-struct CollisionScratch {
-    Vec3 now{}, old{}, radii{};
-    Vec3 i{}, j{}, k{}, pos{};
-    Mat3 m{};
-    Xform3 place{};
-};
-
-CollisionScratch& scratch() {
-    static CollisionScratch s;
-    return s;
-}
-
 // Tests `s`'s current sweep against every target of its type's rules; the nearest contact
 // stays in `hit`. Returns the target (null: none) and the response and method of the rule
 // it was found under.
 TEntity* test_targets(const TEntity& s, int type, SweepState* state, SweepHit* hit, int& response, int& method) {
-    CollisionScratch& c = scratch();
+    TWorld::Scratch& c = World().scratch;
     TEntity* target = nullptr;
     for (const auto& pair : TGlobal::collision_pairs) {
         if (pair->src_type != type || !valid_type(pair->des_type)) continue;
@@ -47,11 +34,11 @@ TEntity* test_targets(const TEntity& s, int type, SweepState* state, SweepHit* h
             } else if (pair->col_method == 2) {
                 continue;  // no polygons to meet
             }
-            TColTree::TargetPlacement(*w->mat, &c.i, &c.j, &c.k, &c.pos, &c.m, &c.place);
+            TColTree::TargetPlacement(*w->mat, &c.col_i, &c.col_j, &c.col_k, &c.col_pos, &c.col_m, &c.col_place);
             if (pair->col_method != 2)
                 sweepstate_set_target(state, w->radius_x, w->box_x, w->box_y, w->box_z, w->box_x + w->box_w,
                                       w->box_y + w->box_h, w->box_z + w->box_d);
-            if (collision_test(state, hit, &c.place, mesh, pair->col_method)) {
+            if (collision_test(state, hit, &c.col_place, mesh, pair->col_method)) {
                 target = w.get();
                 response = pair->response;
                 method = pair->col_method;
@@ -87,13 +74,13 @@ void update_source(TEntity& s, int type) {
     s.collision.clear();
     if (s.Hidden() == 1) return;  // keeps its old position for when it shows again
 
-    CollisionScratch& c = scratch();
-    vec3_set(&c.now, s.EntityX(1), s.EntityY(1), s.EntityZ(1));
-    vec3_set(&c.old, s.old_x, s.old_y, s.old_z);
-    vec3_set(&c.radii, s.radius_x, s.radius_y, s.radius_x);
-    SweepState* state = sweepstate_new(&c.now, &c.old, &c.radii);
+    TWorld::Scratch& c = World().scratch;
+    vec3_set(&c.col_now, s.EntityX(1), s.EntityY(1), s.EntityZ(1));
+    vec3_set(&c.col_old, s.old_x, s.old_y, s.old_z);
+    vec3_set(&c.col_radii, s.radius_x, s.radius_y, s.radius_x);
+    SweepState* state = sweepstate_new(&c.col_now, &c.col_old, &c.col_radii);
     // Only the mover's motion counts: a source that stands still tests nothing.
-    const bool moved = s.old_x != c.now.x || s.old_y != c.now.y || s.old_z != c.now.z;
+    const bool moved = s.old_x != c.col_now.x || s.old_y != c.col_now.y || s.old_z != c.col_now.z;
     for (bool more = moved; more;) {
         SweepHit hit;
         int response = 0, method = 0;

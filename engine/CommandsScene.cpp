@@ -8,6 +8,7 @@
 #include "engine/Mesh.h"
 #include "engine/Pivot.h"
 #include "engine/Quill2D.h"
+#include "platform/degmath.h"
 
 namespace kestrel {
 
@@ -248,7 +249,7 @@ float ProjectedZ() { return TCamera::ProjectedZ(); }
 int EntityInView(const std::shared_ptr<TEntity>& entity, const std::shared_ptr<TCamera>& camera) {
     // Both are objects here: the entity is the command's, the camera the method's.
     return CallOn(entity, [&camera, &entity](TEntity&) {
-        return static_cast<int>(CallOn(camera, &TCamera::EntityInView, entity));
+        return float_to_int(CallOn(camera, &TCamera::EntityInView, entity));
     });
 }
 

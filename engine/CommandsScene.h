@@ -126,7 +126,7 @@ float ProjectedX();
 float ProjectedY();
 float ProjectedZ();
 // The camera's view test of the entity (as of the camera's last render), truncated toward
-// zero: 0 outside the view.
+// zero: 0 outside the view; a value beyond the int range saturates at INT_MAX.
 int EntityInView(const std::shared_ptr<TEntity>& entity, const std::shared_ptr<TCamera>& camera);
 
 // ---- lights ----

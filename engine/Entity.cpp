@@ -1,19 +1,17 @@
 #include "engine/Entity.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/Brush.h"
 #include "engine/Global.h"
 #include "engine/Matrix.h"
 #include "engine/Surface.h"
 #include "engine/Texture.h"
+#include "engine/World.h"
 #include "platform/degmath.h"
 
 namespace kestrel {
-
-float TEntity::tformed_x = 0.0f;
-float TEntity::tformed_y = 0.0f;
-float TEntity::tformed_z = 0.0f;
 
 namespace {
 
@@ -38,21 +36,41 @@ TList<TEntity>& type_list(int type) {
     return *slot;
 }
 
-void leave_type_list(const TEntity* e, int type) {
+// Membership of the engine lists. Each join keeps the entity's link; each leave uses it, so
+// that leaving takes constant time. A member that joined without a link (by a direct list
+// call) is searched for instead.
+void join_type_list(TEntity& e, int type) { e.type_link = type_list(type).AddLast(e.shared_from_this()); }
+
+void leave_type_list(TEntity& e, int type) {
+    auto link = std::exchange(e.type_link, std::nullopt);
     if (!valid_type(type)) return;
     auto& slot = TGlobal::collision_type_lists[static_cast<std::size_t>(type)];
-    if (slot) slot->RemoveAll(e);
+    if (!slot) return;  // no list of that type: nothing to leave
+    if (link) {
+        slot->RemoveLink(*link);
+    } else {
+        slot->RemoveAll(&e);
+    }
 }
 
-// Scratch matrices of TFormPoint and TFormVector, made on first use.
-TMatrix& tform_point_mat() {
-    static TMatrix m;
-    return m;
+void join_pickable(TEntity& e) { e.pick_link = TGlobal::pickable_entities.AddLast(e.shared_from_this()); }
+
+void leave_pickable(TEntity& e) {
+    if (auto link = std::exchange(e.pick_link, std::nullopt)) {
+        TGlobal::pickable_entities.RemoveLink(*link);
+    } else {
+        TGlobal::pickable_entities.RemoveAll(&e);
+    }
 }
-TMatrix& tform_vector_mat() {
-    static TMatrix m;
-    return m;
+
+// Only entities listed through EntityListAdd are in world_entities; the others (batch
+// sprites) have no link and nothing to leave.
+void leave_world(TEntity& e) {
+    if (auto link = std::exchange(e.world_link, std::nullopt)) TGlobal::world_entities.RemoveLink(*link);
 }
+
+TMatrix& tform_point_mat() { return World().scratch.tform_point; }
+TMatrix& tform_vector_mat() { return World().scratch.tform_vector; }
 
 // M := the world-to-entity transform of `dest`, built from the local values of dest and
 // each ancestor (not from its matrix). Translations only when `points`.
@@ -127,9 +145,9 @@ int TEntity::FreeEntity() {
     // Freeing drops the list references; keep this entity alive until the walk is done.
     std::shared_ptr<TEntity> self = shared_from_this();
 
-    TGlobal::world_entities.RemoveAll(this);
-    if (collision_type != 0) leave_type_list(this, collision_type);
-    if (pick_mode != 0) TGlobal::pickable_entities.RemoveAll(this);
+    leave_world(*this);
+    if (collision_type != 0) leave_type_list(*this, collision_type);
+    if (pick_mode != 0) leave_pickable(*this);
 
     if (auto p = parent.lock()) p->child_list.RemoveAll(this);
 
@@ -141,8 +159,10 @@ int TEntity::FreeEntity() {
     collision.clear();
     no_collisions = 0;
 
-    // Each child removes itself from child_list as it goes.
-    for (const auto& child : child_list.ToVector()) child->FreeEntity();
+    // The children are freed from a detached list, so that each one's leaving of child_list
+    // finds it empty: freeing n children takes time linear in n.
+    TList<TEntity> children = std::exchange(child_list, TList<TEntity>());
+    for (const auto& child : children) child->FreeEntity();
     return 0;
 }
 
@@ -503,8 +523,8 @@ int TEntity::EntityType(int type, int recursive) {
     if (Freed()) return 0;  // freed: changes nothing
     if (!valid_type(type)) return 0;  // no list slot for it
     if (collision_type != type) {
-        if (collision_type != 0) leave_type_list(this, collision_type);
-        if (type != 0) type_list(type).AddLast(shared_from_this());
+        if (collision_type != 0) leave_type_list(*this, collision_type);
+        if (type != 0) join_type_list(*this, type);
     }
     collision_type = type;
     old_x = EntityX(1);
@@ -519,9 +539,9 @@ int TEntity::EntityType(int type, int recursive) {
 int TEntity::EntityPickMode(int mode, int new_obscurer) {
     if (Freed()) return 0;  // freed: changes nothing
     if (pick_mode == 0 && mode != 0) {
-        TGlobal::pickable_entities.AddLast(shared_from_this());
+        join_pickable(*this);
     } else if (pick_mode != 0 && mode == 0) {
-        TGlobal::pickable_entities.RemoveAll(this);
+        leave_pickable(*this);
     }
     pick_mode = mode;
     obscurer = new_obscurer;
@@ -714,8 +734,8 @@ void TEntity::CopyEntityBase(const std::shared_ptr<TEntity>& copy, const std::sh
 
     copy->AddParent(new_parent);
     copy->EntityListAdd(TGlobal::world_entities);  // copy's order is still 0 here
-    if (collision_type != 0 && valid_type(collision_type)) type_list(collision_type).AddLast(copy);
-    if (pick_mode != 0) TGlobal::pickable_entities.AddLast(copy);
+    if (collision_type != 0 && valid_type(collision_type)) join_type_list(*copy, collision_type);
+    if (pick_mode != 0) join_pickable(*copy);
 
     CopyPlacementAndNames(*copy);
     copy->cull_radius = cull_radius;
@@ -735,5 +755,7 @@ void TEntity::CopyEntityBase(const std::shared_ptr<TEntity>& copy, const std::sh
     // from the copied local values.
     copy->RebuildTree();
 }
+
+bool IsWorldEntityList(const void* list) { return list == &TGlobal::world_entities; }
 
 }  // namespace kestrel

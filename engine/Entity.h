@@ -5,7 +5,9 @@
 #include <cassert>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/CollisionImpact.h"
@@ -76,9 +78,14 @@ public:
     // Link of the entity in the list EntityListAdd last put it in: a TList<T>::Link for the
     // list's element type T. Empty when unlisted or freed.
     std::any link;
+    // Its own links in world_entities, pickable_entities and the list of its collision type,
+    // while it is a member: it leaves each in constant time. Only the joining and leaving
+    // operations set them.
+    std::optional<TList<TEntity>::Link> world_link, pick_link, type_link;
 
-    // Result of the last TFormPoint, TFormVector or TFormNormal (API handedness).
-    static float tformed_x, tformed_y, tformed_z;
+    // Result of the last TFormPoint, TFormVector or TFormNormal (API handedness; World()'s
+    // results).
+    static float &tformed_x, &tformed_y, &tformed_z;
 
     // A new matrix and a new brush; everything else at the defaults above.
     TEntity();
@@ -92,10 +99,11 @@ public:
     // Per-frame work of the class (drawing, GL set-up); a pivot does nothing.
     virtual int Update() = 0;
     // Leaves world_entities, its collision-type list, pickable_entities and its parent; drops
-    // parent, matrix, brush, link and collision records; then frees every child.
+    // parent, matrix, brush, link and collision records; then frees every child. Constant
+    // time besides the children (the entity leaves each list through its own link).
     virtual int FreeEntity();
-    // True once FreeEntity has run (the matrix is gone). Every operation starts with this test,
-    // so a class's own operations do too.
+    // True once FreeEntity has run (the matrix is gone): the one test of a freed entity, of
+    // every class. Every operation starts with it, so a class's own operations do too.
     bool Freed() const { return !mat; }
 
     // Placement. See the class comment for spaces and the `global` flag.
@@ -272,7 +280,8 @@ public:
 
     // Inserts this entity into `list` in draw-order sequence: positive orders first,
     // descending, the newest first among equals; then orders 0 and below, descending, the
-    // newest last among equals. Stores the new link in `link`. The entity must be a T.
+    // newest last among equals. Stores the new link in `link` (and, for world_entities, in
+    // world_link; an entity listed there already stays where it is). The entity must be a T.
     template <class T>
     int EntityListAdd(TList<T>& list);
 
@@ -301,9 +310,14 @@ protected:
     void CopyEntityBase(const std::shared_ptr<TEntity>& copy, const std::shared_ptr<TEntity>& parent);
 };
 
+// True when `list` is TGlobal::world_entities.
+bool IsWorldEntityList(const void* list);
+
 template <class T>
 int TEntity::EntityListAdd(TList<T>& list) {
     if (Freed()) return 0;  // freed: lists nothing
+    const bool world = IsWorldEntityList(&list);
+    if (world && world_link) return 0;  // listed there already
     std::shared_ptr<T> self = std::dynamic_pointer_cast<T>(shared_from_this());
     assert(self && "EntityListAdd: entity is not of the list's element type");
     typename TList<T>::Link at = list.begin();
@@ -319,7 +333,11 @@ int TEntity::EntityListAdd(TList<T>& list) {
             --at;
         }
     }
-    link = list.InsertBefore(at, std::move(self));
+    const typename TList<T>::Link inserted = list.InsertBefore(at, std::move(self));
+    link = inserted;
+    if constexpr (std::is_same_v<T, TEntity>) {
+        if (world) world_link = inserted;
+    }
     return 0;
 }
 

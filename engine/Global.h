@@ -20,34 +20,41 @@ class TMatrix;
 class TMesh;
 
 // TGlobal: static front of the engine; never instantiated. Lists exist from program start
-// (static storage) and are never replaced; they keep their members alive until freed.
+// and are never replaced (a clear empties them in place); they keep their members alive
+// until freed.
 class TGlobal {
 public:
     TGlobal() = delete;
 
+    // The engine-wide values and lists: names of the parts of World() (engine/World.h),
+    // which holds them with their start values and which ClearWorld starts afresh.
     // Window settings written by Graphics3D.
-    static int width, height, depth, mode, rate;
+    static int &width, &height, &depth, &mode, &rate;
     // Ambient colour, 0..1 (AmbientLight stores API values / 255, unclamped).
-    static float ambient_red, ambient_green, ambient_blue;
-    static int vbo_enabled;
+    static float &ambient_red, &ambient_green, &ambient_blue;
+    static int& vbo_enabled;
     // Accumulation antialiasing: on/off, pass count, pass being drawn (0 outside it).
-    static int aa_enabled, aa_passes, aa_pass;
-    static float aa_jitter[16][2];
+    static int &aa_enabled, &aa_passes, &aa_pass;
+    static float (&aa_jitter)[16][2];
 
-    static TList<TEntity> world_entities;
-    static TList<TCamera> world_cameras;      // in draw order
-    static int gl_light_ids[8];               // GL_LIGHT0 .. GL_LIGHT7
-    static TList<TLight> world_lights;
+    // Every entity but the batch sprites; members join through EntityListAdd and leave
+    // through FreeEntity or ClearWorld only (each keeps its own link for leaving).
+    static TList<TEntity>& world_entities;
+    static TList<TCamera>& world_cameras;      // in draw order
+    static int (&gl_light_ids)[8];             // GL_LIGHT0 .. GL_LIGHT7
+    static TList<TLight>& world_lights;
     // Batch meshes by batch id (slot 0 stays empty); 10 null slots at start, grown by the
     // batch sprites when a higher id is made.
-    static std::vector<std::shared_ptr<TBatchSpriteMesh>> batch_meshes;
-    static std::shared_ptr<TMatrix> batch_matrix;  // scratch matrix of the batch sprites
-    static TList<TTexture> loaded_textures;
-    static TList<TTextureFilter> texture_filters;
-    static TList<TEntity> pickable_entities;
-    static TList<TCollisionPair> collision_pairs;
-    // Slot t lists the entities of collision type t (1..99); null until first use.
-    static std::array<std::shared_ptr<TList<TEntity>>, 100> collision_type_lists;
+    static std::vector<std::shared_ptr<TBatchSpriteMesh>>& batch_meshes;
+    static std::shared_ptr<TMatrix>& batch_matrix;  // scratch matrix of the batch sprites
+    static TList<TTexture>& loaded_textures;
+    static TList<TTextureFilter>& texture_filters;
+    // Members join and leave through EntityPickMode, CopyEntity and FreeEntity only.
+    static TList<TEntity>& pickable_entities;
+    static TList<TCollisionPair>& collision_pairs;
+    // Slot t lists the entities of collision type t (1..99); null until first use. Members
+    // join and leave through EntityType, CopyEntity and FreeEntity only.
+    static std::array<std::shared_ptr<TList<TEntity>>, 100>& collision_type_lists;
 
     // Collision rules: entities of src_type collide with those of des_type. A rule for a
     // (src_type, des_type) already listed only takes the new method and response, keeping its
@@ -58,10 +65,12 @@ public:
     // Once per frame: the collision update, then every animated entity's transition, pose and
     // advance by anim_speed x speed frames. Returns 0.
     static int UpdateWorld(float speed);
-    // entities non-zero: frees every entity (cameras and lights too), the collision rules,
-    // the pickable list, the batch-sprite table and the last pick's entity and surface.
-    // textures non-zero: frees every loaded texture and takes the freed textures out of the
-    // listed entities' and their surfaces' brushes. `brushes` has no effect. Returns 0.
+    // entities non-zero: frees every entity (cameras, lights, batch meshes with their batch
+    // sprites too), switches every GL light off and starts the scene afresh: no entity, rule,
+    // pickable, type list or batch, light counters 0, the last pick naming nothing (its
+    // numbers stay). textures non-zero: frees every loaded texture and takes the freed
+    // textures out of the listed entities' and their surfaces' brushes. `brushes` has no
+    // effect. Linear in the number of entities and textures. Returns 0.
     static int ClearWorld(int entities, int brushes, int textures);
 
     // Opens the window with its GL context and runs GraphicsInit. flags -1 means back, depth

@@ -9,16 +9,11 @@
 #include "engine/Global.h"
 #include "engine/HardwareInfo.h"
 #include "engine/Texture.h"
+#include "engine/World.h"
 #include "platform/graphics.h"
 #include "platform/system.h"
 
 namespace kestrel {
-
-namespace {
-// Whether the driver has the colour matrix stack (GL_ARB_imaging); set by GraphicsInit.
-// Without it glMatrixMode(GL_COLOR) is an error, so the stacks skip that mode.
-bool color_matrix = false;
-}  // namespace
 
 int TGlobal::Graphics3D(int width, int height, int depth, int mode, int rate, int flags) {
     if (flags == -1) flags = GRAPHICS_BACKBUFFER | GRAPHICS_DEPTHBUFFER | GRAPHICS_ACCUMBUFFER;
@@ -57,7 +52,8 @@ int TGlobal::GraphicsInit() {
     // Buffer objects only when the driver offers them and their entry points were loaded.
     const bool buffer_calls = glGenBuffersARB && glBindBufferARB && glBufferDataARB && glDeleteBuffersARB;
     vbo_enabled = THardwareInfo::vbo_support && buffer_calls ? 1 : 0;
-    color_matrix = THardwareInfo::extensions.find("GL_ARB_imaging") != std::string::npos;
+    // Without the colour matrix stack glMatrixMode(GL_COLOR) is an error: the stacks skip it.
+    World().settings.color_matrix = THardwareInfo::extensions.find("GL_ARB_imaging") != std::string::npos;
     SaveStateStacks();
     EnableStates();
     glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
@@ -91,7 +87,7 @@ void TGlobal::SaveStateStacks() {
     glPushMatrix();
     glMatrixMode(GL_TEXTURE);
     glPushMatrix();
-    if (color_matrix) {
+    if (World().settings.color_matrix) {
         glMatrixMode(GL_COLOR);
         glPushMatrix();
     }
@@ -106,7 +102,7 @@ void TGlobal::RestoreStateStacks() {
     glPopMatrix();
     glMatrixMode(GL_TEXTURE);
     glPopMatrix();
-    if (color_matrix) {
+    if (World().settings.color_matrix) {
         glMatrixMode(GL_COLOR);
         glPopMatrix();
     }

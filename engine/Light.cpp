@@ -9,9 +9,6 @@
 
 namespace kestrel {
 
-int TLight::lights_in_use = 0;
-int TLight::light_update_no = 0;
-
 std::shared_ptr<TLight> TLight::CreateLight(int type, const std::shared_ptr<TEntity>& parent) {
     auto light = std::make_shared<TLight>();
     light->light_type = type;
@@ -89,8 +86,8 @@ int TLight::Update() {
 }
 
 int TLight::FreeEntity() {
+    if (Freed()) return 0;  // freed already: its GL light was given back
     std::shared_ptr<TEntity> self = shared_from_this();  // the lists may hold the last reference
-    if (!TGlobal::world_lights.Contains(this)) return 0;  // freed already: its GL light was given back
     TEntity::FreeEntity();
     TGlobal::world_lights.RemoveAll(this);
     if (lights_in_use > 0) --lights_in_use;

@@ -22,8 +22,8 @@ public:
     float outer_ang = 45.0f;  // half the outer cone angle: the spot cut-off
 
     static constexpr int light_limit = 8;  // GL lights CreateLight hands out
-    static int lights_in_use;              // taken by CreateLight, less those given back
-    static int light_update_no;            // rotating counter of Update, 1..lights_in_use
+    static int& lights_in_use;             // taken by CreateLight, less those given back (World())
+    static int& light_update_no;           // rotating counter of Update, 1..lights_in_use (World())
 
     // A copy under `parent` with this light's type, range, colour and angles, listed in
     // world_entities and world_lights; its matrix is rebuilt from the copied local values. It

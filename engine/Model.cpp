@@ -277,8 +277,8 @@ std::shared_ptr<TEntity> B3DLoad::Run() {
 }
 
 void B3DLoad::Discard() {
-    // Unhook the entities from one another, the caller's parent and world_entities first, in
-    // one pass each: freeing them one by one would walk those lists once per entity.
+    // Unhook the entities from one another and the caller's parent first, in one pass: each
+    // then frees alone, and leaves world_entities through its own link.
     std::unordered_set<const TEntity*> mine;
     for (const auto& e : made_) mine.insert(e.get());
     for (const auto& e : made_) {
@@ -286,8 +286,6 @@ void B3DLoad::Discard() {
         e->parent.reset();
         e->child_list.Clear();
     }
-    auto& world = TGlobal::world_entities;
-    for (auto it = world.begin(); it != world.end();) it = mine.count(it->get()) ? world.RemoveLink(it) : std::next(it);
     for (const auto& e : made_) e->FreeEntity();
     made_.clear();
     for (const auto& t : made_textures_) t->FreeTexture();

@@ -8,43 +8,15 @@
 #include "engine/Entity.h"
 #include "engine/Global.h"
 #include "engine/Mesh.h"
+#include "engine/World.h"
 
 namespace kestrel {
 
-TPickResult TPick::last_pick;
-
-namespace {
-
-// Native objects reused by every pick: a state that only carries target sizes, the segment
-// and the target placement.
-struct PickScratch {
-    SweepState* state = nullptr;
-    Line3 line{};
-    Vec3 i{}, j{}, k{}, pos{};
-    Mat3 m{};
-    Xform3 place{};
-
-    PickScratch() {
-        const Vec3 zero{0, 0, 0};
-        state = sweepstate_new(&zero, &zero, &zero);
-    }
-    ~PickScratch() { sweepstate_free(state); }
-    PickScratch(const PickScratch&) = delete;
-    PickScratch& operator=(const PickScratch&) = delete;
-};
-
-PickScratch& scratch() {
-    static PickScratch s;
-    return s;
-}
-
-}  // namespace
-
 std::shared_ptr<TEntity> TPick::Pick(float x1, float y1, float z1, float x2, float y2, float z2, float radius) {
-    PickScratch& c = scratch();
+    TWorld::Scratch& c = World().scratch;
     last_pick.entity.reset();
     last_pick.time = 1.0f;
-    line3_set(&c.line, x1, y1, z1, x2 - x1, y2 - y1, z2 - z1);
+    line3_set(&c.pick_line, x1, y1, z1, x2 - x1, y2 - y1, z2 - z1);
     SweepHit hit;
     TEntity* picked = nullptr;
     int picked_mode = 0;
@@ -58,11 +30,11 @@ std::shared_ptr<TEntity> TPick::Pick(float x1, float y1, float z1, float x2, flo
         } else if (e->pick_mode == 2) {
             continue;  // no polygons to pick
         }
-        TColTree::TargetPlacement(*e->mat, &c.i, &c.j, &c.k, &c.pos, &c.m, &c.place);
+        TColTree::TargetPlacement(*e->mat, &c.pick_i, &c.pick_j, &c.pick_k, &c.pick_pos, &c.pick_m, &c.pick_place);
         if (e->pick_mode != 2)
-            sweepstate_set_target(c.state, e->radius_x, e->box_x, e->box_y, e->box_z, e->box_x + e->box_w,
+            sweepstate_set_target(c.pick_state, e->radius_x, e->box_x, e->box_y, e->box_z, e->box_x + e->box_w,
                                   e->box_y + e->box_h, e->box_z + e->box_d);
-        if (pick_test(c.state, &c.line, radius, &hit, &c.place, mesh, e->pick_mode)) {
+        if (pick_test(c.pick_state, &c.pick_line, radius, &hit, &c.pick_place, mesh, e->pick_mode)) {
             picked = e.get();
             picked_mode = e->pick_mode;
         }

@@ -24,7 +24,7 @@ struct TPickResult {
 class TPick {
 public:
     static constexpr float EPSILON = 0.0001f;  // kept for the API; no pick uses it
-    static TPickResult last_pick;
+    static TPickResult& last_pick;  // part of World()'s scene
 
     TPick() = delete;
 

@@ -1,6 +1,7 @@
 // TGlobal's render loop: cameras, lights, the per-camera render list and sprite matrices.
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/Light.h"
 #include "engine/Mesh.h"
 #include "engine/Sprite.h"
+#include "engine/World.h"
 
 namespace kestrel {
 
@@ -51,12 +53,13 @@ Link draw_position(Link first, Link last, const TMesh& mesh) {
         at = last;
         while (at != first && (*std::prev(at))->order < order) --at;
     } else if (alpha_order > 0.0f) {
-        // Backward past negative orders and nearer transparent meshes; insert after the first
-        // opaque or farther (or equally far) mesh of order >= 0.
+        // Backward past negative orders and nearer transparent meshes of order 0; insert after
+        // the first positive order, opaque mesh or farther (or equally far) one. Positive
+        // orders stay first even when they are transparent and nearer.
         at = last;
         while (at != first) {
             const TMesh& m = **std::prev(at);
-            if (m.order >= 0 && (m.alpha_order == 0.0f || m.alpha_order >= alpha_order)) break;
+            if (m.order > 0 || (m.order == 0 && (m.alpha_order == 0.0f || m.alpha_order >= alpha_order))) break;
             --at;
         }
     } else {
@@ -65,6 +68,25 @@ Link draw_position(Link first, Link last, const TMesh& mesh) {
         while (at != last && (*at)->order > 0) ++at;
     }
     return at;
+}
+
+// The draw sequence of RenderListAdd from the buckets, into s.render_list: positive orders
+// (highest first, the newest first among equals), opaque order-0 meshes (newest first),
+// transparent ones (farthest first, the newest later among equals), negative orders (-1
+// first, the newest last among equals).
+void BuildRenderList(TWorld::Scratch& s) {
+    using Entry = TWorld::RenderEntry;
+    std::sort(s.positive.begin(), s.positive.end(),
+              [](const Entry& a, const Entry& b) { return a.key != b.key ? a.key > b.key : a.index > b.index; });
+    std::sort(s.transparent.begin(), s.transparent.end(),
+              [](const Entry& a, const Entry& b) { return a.key != b.key ? a.key > b.key : a.index < b.index; });
+    std::sort(s.negative.begin(), s.negative.end(),
+              [](const Entry& a, const Entry& b) { return a.key != b.key ? a.key > b.key : a.index < b.index; });
+    s.render_list.clear();
+    for (const Entry& e : s.positive) s.render_list.push_back(e.mesh);
+    for (auto e = s.opaque.rbegin(); e != s.opaque.rend(); ++e) s.render_list.push_back(e->mesh);
+    for (const Entry& e : s.transparent) s.render_list.push_back(e.mesh);
+    for (const Entry& e : s.negative) s.render_list.push_back(e.mesh);
 }
 
 }  // namespace
@@ -105,9 +127,14 @@ int TGlobal::RenderCamera(const std::shared_ptr<TCamera>& camera) {
     camera->Update();
     for (const auto& light : world_lights) light->Update();
 
-    // The render list of this camera, in draw sequence (kept between calls for its capacity).
-    static std::vector<TMesh*> render_list;
-    render_list.clear();
+    // The meshes in view go into four buckets in world order; the render list is built from
+    // them in linear time (only non-zero orders and transparent meshes need sorting).
+    TWorld::Scratch& s = World().scratch;
+    s.positive.clear();
+    s.opaque.clear();
+    s.transparent.clear();
+    s.negative.clear();
+    int index = 0;
     for (const auto& entity : world_entities) {
         auto* raw = dynamic_cast<TMesh*>(entity.get());
         if (!raw) continue;
@@ -116,13 +143,23 @@ int TGlobal::RenderCamera(const std::shared_ptr<TCamera>& camera) {
         if ((raw->brush->fx & 16) == 0 && !in_view(camera->EntityInFrustum(entity))) continue;
         if (raw->auto_fade == 1) AutoFade(camera, std::shared_ptr<TMesh>(entity, raw));
         raw->alpha_order = raw->Alpha() != 0 ? camera->EntityDistanceSquared(entity) : 0.0f;
-        render_list.insert(draw_position(render_list.begin(), render_list.end(), *raw), raw);
+        const TWorld::RenderEntry entry{raw, raw->order != 0 ? raw->order : raw->alpha_order, index++};
+        if (raw->order > 0) {
+            s.positive.push_back(entry);
+        } else if (raw->order < 0) {
+            s.negative.push_back(entry);
+        } else if (raw->alpha_order > 0.0f) {
+            s.transparent.push_back(entry);
+        } else {
+            s.opaque.push_back(entry);
+        }
     }
+    BuildRenderList(s);
 
-    for (TMesh* mesh : render_list) {
+    for (TMesh* mesh : s.render_list) {
         if (auto* sprite = dynamic_cast<TSprite*>(mesh)) sprite->FaceCamera(*camera);
     }
-    for (TMesh* mesh : render_list) mesh->Update();
+    for (TMesh* mesh : s.render_list) mesh->Update();
     return 0;
 }
 

@@ -1,4 +1,5 @@
 // The engine's per-frame world update and the clearing of the whole scene.
+#include <GL/glew.h>
 
 #include <algorithm>
 #include <cmath>
@@ -7,13 +8,17 @@
 #include "engine/Animation.h"
 #include "engine/BatchSpriteMesh.h"
 #include "engine/Brush.h"
+#include "engine/Camera.h"
 #include "engine/CollisionUpdate.h"
 #include "engine/Entity.h"
 #include "engine/Global.h"
+#include "engine/Light.h"
 #include "engine/Mesh.h"
 #include "engine/Pick.h"
 #include "engine/Surface.h"
 #include "engine/Texture.h"
+#include "engine/World.h"
+#include "platform/graphics.h"
 
 namespace kestrel {
 
@@ -100,24 +105,35 @@ int TGlobal::UpdateWorld(float speed) {
 }
 
 int TGlobal::ClearWorld(int entities, int, int textures) {
+    TWorld& world = World();
     if (entities != 0) {
-        for (const auto& e : world_entities.ToVector())
-            if (!e->Freed()) e->FreeEntity();  // else freed already with its parent
-        world_entities.Clear();
-        world_cameras.Clear();
-        world_lights.Clear();
-        batch_meshes.assign(10, nullptr);
-        TBatchSpriteMesh::batch_mesh_count = 0;
-        ClearCollisions();
-        pickable_entities.Clear();
-        TPick::last_pick.entity.reset();
-        TPick::last_pick.surface.reset();
+        // The scene starts afresh first (no rules, pickables, batches or pick, light counters
+        // 0): each free below then leaves only empty lists behind, which keeps the clear linear.
+        const TWorld::Scene old = world.TakeScene();
+        const auto free_each = [](const auto& list) {
+            for (const auto& e : list)
+                if (!e->Freed()) e->FreeEntity();  // else freed already with its parent
+        };
+        free_each(old.world_entities);
+        // What only the other lists reach goes too (batch meshes take their sprites along).
+        free_each(old.world_cameras);
+        free_each(old.world_lights);
+        free_each(old.pickable_entities);
+        for (const auto& list : old.collision_type_lists)
+            if (list) free_each(*list);
+        for (const auto& batch : old.batch_meshes)
+            if (batch && !batch->Freed()) batch->FreeEntity();
+        // The freed lights gave their GL lights back to the fresh count: switch all off.
+        if (graphics_has_context()) {
+            for (const int id : gl_light_ids) glDisable(static_cast<GLenum>(id));
+        }
     }
     if (textures != 0) {
-        const auto loaded = loaded_textures.ToVector();
+        // Detached first, as the entities are: each FreeTexture then finds an empty list.
+        const TWorld::Textures old = world.TakeTextures();
         std::vector<const TTexture*> freed;
-        for (const auto& tex : loaded) {
-            tex->FreeTexture();
+        for (const auto& tex : old.loaded_textures) {
+            tex->FreeTexture();  // a second time for a texture listed twice: nothing left to free
             freed.push_back(tex.get());
         }
         std::sort(freed.begin(), freed.end());

@@ -3,6 +3,7 @@
 
 #include "platform/platform.h"
 #include "engine/Global.h"
+#include "engine/World.h"
 #include "engine/GLContext.h"
 #include "engine/TextureFilter.h"
 #include "engine/Texture.h"

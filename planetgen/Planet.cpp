@@ -33,11 +33,13 @@ namespace {
 // Camera pitch and yaw of each cube face.
 constexpr float kFaceTurn[6][2] = {{0, 0}, {0, 90}, {0, 180}, {0, -90}, {-90, 90}, {90, 90}};
 
-// A brush image that cannot be read: said once per file, so a broken install shows.
+// A brush image that cannot be read: said once per file, with its full path, so a broken
+// install shows where to look.
 void WarnMissingBrushImage(const std::string& file) {
     static std::set<std::string> warned;
-    if (warned.insert(file).second)
-        std::cerr << "warning: cannot read brush image " << file << "; its brushes stay untextured\n";
+    const std::string full = TTexture::FileAbs(file);
+    if (warned.insert(full).second)
+        std::cerr << "warning: cannot read brush image " << full << "; its brushes stay untextured\n";
 }
 
 std::shared_ptr<TTexture> LoadBrushImage(const std::string& file, int flags) {

@@ -387,8 +387,9 @@ TEST_F(PlanetProgramsExclusive, AloneWithoutTexturesAndWithAnUnwritableMap) {
     fs::copy_file(ProgramPath("moon"), bare / "planetgen-moon");
     fs::create_directory(bare / "cubemap.png");
     ASSERT_NO_FATAL_FAILURE(Start(bare / "planetgen-moon", folder));
-    EXPECT_NE(run_->Err().find("textures/moon1.png"), std::string::npos) << run_->Err();
-    EXPECT_NE(run_->Err().find("textures/crater.png"), std::string::npos) << run_->Err();
+    // Paths in messages are full: the program was started from another folder.
+    EXPECT_NE(run_->Err().find(" " + (bare / "textures/moon1.png").string() + ";"), std::string::npos) << run_->Err();
+    EXPECT_NE(run_->Err().find(" " + (bare / "textures/crater.png").string() + ";"), std::string::npos) << run_->Err();
     EXPECT_TRUE(SeeScreen([&](const Shot& s) { return MarkerNear(s, 256, 128); }));
 
     const std::size_t warnings = run_->Err().size();
@@ -396,7 +397,9 @@ TEST_F(PlanetProgramsExclusive, AloneWithoutTexturesAndWithAnUnwritableMap) {
     ASSERT_TRUE(run_->WaitForLines(TimingLine("Spheremap saved"), 1, 30)) << run_->Out() << run_->Err();
     EXPECT_EQ(run_->Lines().size(), 6u);
     EXPECT_TRUE(IsTimingLine(run_->Lines()[4], "Cubemap saved"));
-    EXPECT_NE(run_->Err().find("cubemap.png", warnings), std::string::npos) << run_->Err();
+    EXPECT_NE(run_->Err().find("Cannot save " + (bare / "cubemap.png").string() + ": Is a directory", warnings),
+              std::string::npos)
+        << run_->Err();
     EXPECT_EQ(run_->Err().find("spheremap.png", warnings), std::string::npos) << run_->Err();
     EXPECT_TRUE(fs::is_directory(bare / "cubemap.png"));
     EXPECT_TRUE(fs::is_regular_file(bare / "spheremap.png"));
@@ -407,6 +410,71 @@ TEST_F(PlanetProgramsExclusive, AloneWithoutTexturesAndWithAnUnwritableMap) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run_->Err();
     fs::remove_all(bare);
     fs::remove_all(folder);
+}
+
+// Without a display a program says in one line that its window could not be opened and that
+// a display is needed, and ends at once with a failure status, having made no planet.
+TEST(PlanetProgramsWithoutDisplay, SayWhyAndEndAtOnce) {
+    for (const std::string type : {"moon", "earth", "mars", "arid"}) {
+        SCOPED_TRACE(type);
+        const fs::path folder = StartFolder("no-display-" + type);
+        const auto started = Clock::now();
+        ProgramRun run(ProgramPath(type), folder, "", {}, {"DISPLAY", "WAYLAND_DISPLAY"});
+        ASSERT_TRUE(run.Started());
+        int status = -1;
+        ASSERT_TRUE(run.WaitExit(15, status)) << "still running after 15 s\n" << run.Out() << run.Err();
+        const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_NE(WEXITSTATUS(status), 0);
+        EXPECT_LT(seconds, 5);
+        const std::string line =
+            "planetgen-" + type + ": no 1280x800 OpenGL window could be opened; a display is needed\n";
+        const std::string& err = run.Err();
+        EXPECT_TRUE(err.size() >= line.size() && err.compare(err.size() - line.size(), line.size(), line) == 0)
+            << "standard error does not end with the line:\n" << err;
+        EXPECT_EQ(err.find("brush image"), std::string::npos) << err;
+        EXPECT_EQ(run.Out(), "") << "no planet is made";
+        fs::remove_all(folder);
+    }
+}
+
+// The run script without a display runs the program on a virtual X server of its own, lets it
+// make a planet and save both maps, and names only the maps this run wrote (here the cube map
+// cannot be written: a folder holds its name). It ends with the program's status, also when
+// the program fails.
+TEST(RunScript, NamesOnlyTheMapsWrittenAndEndsAsTheProgramDid) {
+    const fs::path script = fs::path(KESTREL_SCRIPTS_DIR) / "run_program.sh";
+    const fs::path bare = StartFolder("run-script");
+    fs::copy_file(ProgramPath("moon"), bare / "planetgen-moon");
+    fs::copy(ProgramPath("moon").parent_path() / "textures", bare / "textures", fs::copy_options::recursive);
+    fs::create_directory(bare / "cubemap.png");
+    {
+        ProgramRun run("/bin/bash", bare, "detect_leaks=0", {script.string(), (bare / "planetgen-moon").string()},
+                       {"DISPLAY", "WAYLAND_DISPLAY"});
+        ASSERT_TRUE(run.Started());
+        int status = -1;
+        ASSERT_TRUE(run.WaitExit(300, status)) << run.Out() << run.Err();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << run.Out() << run.Err();
+        EXPECT_NE(run.Out().find("Saved " + (bare / "spheremap.png").string() + "\n"), std::string::npos) << run.Out();
+        EXPECT_EQ(run.Out().find("Saved " + (bare / "cubemap.png").string()), std::string::npos) << run.Out();
+        EXPECT_NE(run.Err().find("Cannot save " + (bare / "cubemap.png").string() + ": Is a directory"),
+                  std::string::npos)
+            << run.Err();
+    }
+    {
+        const fs::path failing = bare / "failing-program";
+        std::ofstream(failing) << "#!/bin/sh\necho 'cannot go on' >&2\nexit 3\n";
+        fs::permissions(failing, fs::perms::owner_all);
+        ProgramRun run("/bin/bash", bare, "", {script.string(), failing.string()}, {"DISPLAY", "WAYLAND_DISPLAY"});
+        ASSERT_TRUE(run.Started());
+        int status = -1;
+        ASSERT_TRUE(run.WaitExit(60, status)) << run.Out() << run.Err();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 3) << run.Out() << run.Err();
+        EXPECT_EQ(run.Out().find("Saved"), std::string::npos) << run.Out();
+    }
+    fs::remove_all(bare);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/Camera.h"
 #include "engine/Global.h"
 #include "engine/Pivot.h"
+#include "engine/Sprite.h"
 #include "engine/Surface.h"
 #include "support/render_world.h"
 
@@ -21,6 +22,13 @@ using namespace kestrel;
 namespace {
 
 using BatchSpriteGlTest = SceneGlTest;
+
+// Red level of the back buffer at the window's centre.
+int CentreRed() {
+    GLubyte p[4] = {};
+    glReadPixels(TGlobal::width / 2, TGlobal::height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return p[0];
+}
 
 TEST_F(BatchSpriteGlTest, SlotsAreReusedLastFreedFirst) {
     auto a = TBatchSprite::CreateSprite();
@@ -42,9 +50,14 @@ TEST_F(BatchSpriteGlTest, SlotsAreReusedLastFreedFirst) {
     EXPECT_EQ(batch->surf->CountTriangles(), 6);
     EXPECT_EQ(batch->surf->TriangleVertex(2, 0), 4);
 
+    a->EntityPickMode(1, 0);
+    a->EntityType(2, 0);
     a->FreeEntity();
     c->FreeEntity();
     c->FreeEntity();  // ignored
+    EXPECT_TRUE(a->Freed());
+    EXPECT_FALSE(TGlobal::pickable_entities.Contains(a.get())) << "a freed sprite picks nothing";
+    EXPECT_FALSE(TGlobal::collision_type_lists[2]->Contains(a.get())) << "nor collides";
     EXPECT_EQ(batch->free_stack, (std::vector<int>{0, 8}));
     EXPECT_EQ(batch->num_sprites, 1);
     EXPECT_EQ(batch->sprite_list->Count(), 1u);
@@ -123,6 +136,60 @@ TEST_F(BatchSpriteGlTest, UpdateWritesQuadsFacingTheCameraAndTheirBounds) {
             EXPECT_NEAR(std::sqrt(ex * ex + ey * ey + ez * ez), 2, 1e-4);
         }
     }
+}
+
+// Clearing the world drops the batch table: every sprite of a dropped batch is freed with it,
+// loose or under a parent, so that freeing it later or making new sprites never touches the
+// batches made afterwards.
+TEST_F(BatchSpriteGlTest, ClearWorldFreesTheSpritesOfEveryBatch) {
+    auto holder = TPivot::CreatePivot(nullptr);
+    const std::vector<BatchSpritePtr> old = {TBatchSprite::CreateSprite(), TBatchSprite::CreateSprite(),
+                                             TBatchSprite::CreateSprite(holder)};
+    TGlobal::ClearWorld(1, 0, 0);
+    for (const auto& s : old) {
+        EXPECT_TRUE(s->Freed());
+        EXPECT_EQ(TBatchSprite::BatchSpriteEntity(s), nullptr) << "its batch is gone";
+    }
+
+    auto fresh = TBatchSprite::CreateSprite();
+    auto batch = TBatchSprite::BatchSpriteEntity(fresh);
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(batch->id, 1);
+    for (const auto& s : old) s->FreeEntity();  // freed already: nothing happens
+    EXPECT_EQ(batch->num_sprites, 1);
+    EXPECT_TRUE(batch->free_stack.empty());
+    EXPECT_EQ(batch->sprite_list->Count(), 1u);
+    EXPECT_EQ(TBatchSprite::CreateSprite()->vertex_id, 4);
+
+    auto cam = TCamera::CreateCamera();
+    cam->PositionEntity(0, 0, -10, 0);
+    TGlobal::RenderWorld();
+    EXPECT_EQ(batch->surf->CountVertices(), 8);
+    EXPECT_FLOAT_EQ(batch->surf->VertexAlpha(0), 1.0f);
+}
+
+// A batch's hidden camera sprite is a listed "Sprite", so a loop that frees every sprite frees
+// it too: the next render makes it again (and skips the batch that frame); the one after
+// draws the batch facing the camera as before.
+TEST_F(BatchSpriteGlTest, AFreedCameraSpriteIsMadeAgain) {
+    auto cam = TCamera::CreateCamera();
+    cam->PositionEntity(0, 0, -10, 0);
+    auto sprite = TBatchSprite::CreateSprite();
+    sprite->EntityColor(255, 0, 0);
+    auto batch = TBatchSprite::BatchSpriteEntity(sprite);
+    TGlobal::RenderWorld();
+    ASSERT_GT(CentreRed(), 200);
+
+    for (const auto& e : TGlobal::world_entities.ToVector())
+        if (e->EntityClass() == "Sprite") e->FreeEntity();
+    ASSERT_TRUE(batch->cam_sprite->Freed());
+    TGlobal::RenderWorld();
+    ASSERT_TRUE(batch->cam_sprite);
+    EXPECT_FALSE(batch->cam_sprite->Freed());
+    EXPECT_EQ(batch->cam_sprite->GetParent(), batch);
+    EXPECT_EQ(batch->cam_sprite->EntityClass(), "Sprite");
+    TGlobal::RenderWorld();
+    EXPECT_GT(CentreRed(), 200);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -136,6 +137,25 @@ TEST_F(CommandsGL, RenderWorldDrawsEveryVisibleCamera) {
     EXPECT_EQ(RecordingMesh::drawn.size(), 5u);
     EXPECT_EQ(TGlobal::aa_pass, 0);
     AntiAlias(0);
+}
+
+// The view test's value is a float; the command truncates it toward zero and saturates one
+// beyond the int range (an entity five billion units ahead) instead of wrapping it.
+TEST_F(CommandsGL, EntityInViewSaturatesAFarEntity) {
+    auto cam = CreateCamera();
+    CameraRange(cam, 1, 1e10f);
+    struct Case {
+        float z;
+        int least, most;
+    };
+    for (const Case& c : {Case{10, 1, 9}, Case{5e9f, INT_MAX, INT_MAX}, Case{-10, 0, 0}}) {
+        auto pivot = CreatePivot();
+        PositionEntity(pivot, 0, 0, c.z);
+        RenderWorld();
+        const int v = EntityInView(pivot, cam);
+        EXPECT_GE(v, c.least) << "z " << c.z;
+        EXPECT_LE(v, c.most) << "z " << c.z;
+    }
 }
 
 TEST_F(CommandsGL, TextureCreatorsAndLoaders) {

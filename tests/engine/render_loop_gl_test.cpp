@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,66 @@ TEST_F(RenderLoopGlTest, DrawsInDrawOrderWithSortKeysFromTheCamera) {
     EXPECT_FLOAT_EQ(far_t->alpha_order, 35 * 35);
     EXPECT_FLOAT_EQ(near_t->alpha_order, 25 * 25);
     EXPECT_EQ(a1->alpha_order, 0.0f);
+}
+
+// The frame's draw sequence equals the render list that RenderListAdd builds from the same
+// meshes in world order, for ties of every kind.
+TEST_F(RenderLoopGlTest, DrawSequenceEqualsTheRenderListRules) {
+    struct Added {
+        const char* name;
+        int order;
+        float z, alpha;  // alpha below 1: transparent, sorted by distance
+    };
+    const std::vector<std::vector<Added>> cases = {
+        // Equal positive orders: the newest first.
+        {{"p1a", 1, 10, 1}, {"p3", 3, 10, 1}, {"p1b", 1, 10, 1}, {"p3b", 3, 10, 1}},
+        // Equal negative orders: the newest last; -1 before -2; order 0 between.
+        {{"m2", -2, 10, 1}, {"m1a", -1, 10, 1}, {"o", 0, 10, 1}, {"m1b", -1, 10, 1}, {"m2b", -2, 10, 1}},
+        // Transparent at equal distances: the newest later; farther first; opaque ones before.
+        {{"t20a", 0, 20, 0.5f}, {"o1", 0, 10, 1}, {"t30", 0, 30, 0.5f}, {"t20b", 0, 20, 0.5f}, {"o2", 0, 10, 1}},
+        // A positive order stays first even when it is transparent and nearer.
+        {{"pt", 1, 10, 0.5f}, {"t", 0, 40, 0.5f}, {"p", 2, 10, 1}, {"n", -1, 10, 0.5f}},
+    };
+    for (const auto& added : cases) {
+        auto cam = TCamera::CreateCamera();
+        std::vector<std::shared_ptr<RecordingMesh>> meshes;
+        for (const Added& a : added) {
+            meshes.push_back(Mesh(a.name, a.z));
+            meshes.back()->EntityOrder(a.order);
+            meshes.back()->EntityAlpha(a.alpha);
+        }
+        TGlobal::RenderWorld();
+        TList<TMesh> list;
+        for (const auto& e : TGlobal::world_entities)
+            if (auto m = std::dynamic_pointer_cast<TMesh>(e)) TGlobal::RenderListAdd(m, list);
+        std::vector<std::string> want;
+        for (const auto& m : list) want.push_back(m->EntityName());
+        EXPECT_EQ(Drawn(), want);
+        ClearScene();
+    }
+}
+
+// Opaque meshes of order 0 go first among the opaque ones, newest first; building the frame's
+// list of them costs what appending meshes of order -1 costs (the fastest of three frames of
+// each order, taken in turns).
+TEST_F(RenderLoopGlTest, OpaqueMeshesCostNoMoreThanAppendedOnes) {
+    auto cam = TCamera::CreateCamera();
+    std::vector<std::shared_ptr<RecordingMesh>> meshes;
+    for (int i = 0; i < 20000; ++i) meshes.push_back(RecordingMesh::Create(0.01f));
+    for (const auto& m : meshes) m->PositionEntity(0, 0, 10, 0);
+    double best[2] = {1e9, 1e9};  // order -1, order 0
+    for (int run = 0; run < 3; ++run) {
+        for (int k = 0; k < 2; ++k) {
+            for (const auto& m : meshes) m->EntityOrder(k - 1);
+            RecordingMesh::drawn.clear();
+            const auto start = std::chrono::steady_clock::now();
+            TGlobal::RenderWorld();
+            best[k] = std::min(best[k], std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            ASSERT_EQ(RecordingMesh::drawn.size(), meshes.size());
+        }
+    }
+    EXPECT_EQ(RecordingMesh::drawn.front(), meshes.back().get()) << "the newest opaque mesh first";
+    EXPECT_LT(best[1], 2 * best[0] + 0.005) << best[1] << " s at order 0, " << best[0] << " s at order -1";
 }
 
 TEST_F(RenderLoopGlTest, CamerasRenderInOrderUnlessHiddenOrWithoutArea) {

@@ -51,8 +51,8 @@ TEST_F(RenderLoopTest, RenderListKeepsTheFourDrawOrderRules) {
         {{{"m2", -2, 0}, {"m1a", -1, 0}, {"m1b", -1, 0}, {"a", 0, 0}}, {"a", "m1a", "m1b", "m2"}},
         // Transparent meshes pass negative ones; equal distances keep the newest later.
         {{{"neg", -1, 0}, {"t5a", 0, 5}, {"t9", 0, 9}, {"t5b", 0, 5}}, {"t9", "t5a", "t5b", "neg"}},
-        // Kept on purpose: a transparent mesh walks past a nearer transparent positive order.
-        {{{"pt", 1, 2}, {"t", 0, 50}}, {"t", "pt"}},
+        // A positive order stays first, even when it is transparent and nearer.
+        {{{"pt", 1, 2}, {"t", 0, 50}}, {"pt", "t"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Sequence(c.added), c.drawn);

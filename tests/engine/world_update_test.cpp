@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -129,7 +132,8 @@ TEST_F(WorldUpdateTest, ClearWorldEntities) {
     EXPECT_TRUE(TGlobal::world_entities.IsEmpty());
     EXPECT_TRUE(TGlobal::pickable_entities.IsEmpty());
     EXPECT_TRUE(TGlobal::collision_pairs.IsEmpty());
-    EXPECT_TRUE(TGlobal::collision_type_lists[3]->IsEmpty());
+    const auto& type3 = TGlobal::collision_type_lists[3];
+    EXPECT_TRUE(!type3 || type3->IsEmpty());
     EXPECT_EQ(TGlobal::batch_meshes, std::vector<std::shared_ptr<TBatchSpriteMesh>>(10));
     EXPECT_EQ(TPick::PickedEntity(), nullptr);
     EXPECT_EQ(TPick::PickedSurface(), nullptr);
@@ -137,7 +141,6 @@ TEST_F(WorldUpdateTest, ClearWorldEntities) {
     EXPECT_EQ(parent->mat, nullptr);
     EXPECT_EQ(child->mat, nullptr);
     EXPECT_EQ(TGlobal::loaded_textures.Count(), 1u);  // textures only on request
-    TGlobal::loaded_textures.Clear();
 }
 
 TEST_F(WorldUpdateTest, ClearWorldTexturesLeavesEntitiesWithoutThem) {
@@ -155,6 +158,58 @@ TEST_F(WorldUpdateTest, ClearWorldTexturesLeavesEntitiesWithoutThem) {
     EXPECT_EQ(mesh->brush->tex[0], nullptr);
     EXPECT_EQ(mesh->brush->tex[1], kept);
     EXPECT_EQ(mesh->GetSurface(1)->brush->tex[2], nullptr);
+}
+
+// Freeing is linear in the number of objects freed: eight times the entities or textures
+// take about eight times as long (a search of a whole list per object makes it 64 times and
+// seconds). The fastest of three runs of each size, taken in turns; the half second of slack
+// covers a loaded machine, on which the larger set also misses the caches more.
+TEST_F(WorldUpdateTest, FreeingGrowsLinearly) {
+    struct Case {
+        const char* what;
+        std::function<void(int)> make;  // n objects
+        std::function<void()> free;
+    };
+    std::vector<std::shared_ptr<TEntity>> made;
+    const Case cases[] = {
+        {"ClearWorld of pivots", [](int n) { for (int i = 0; i < n; ++i) TPivot::CreatePivot(nullptr); },
+         [] { TGlobal::ClearWorld(1, 0, 0); }},
+        {"FreeEntity of each pivot, oldest first",
+         [&made](int n) { for (int i = 0; i < n; ++i) made.push_back(TPivot::CreatePivot(nullptr)); },
+         [&made] {
+             for (const auto& e : made) e->FreeEntity();
+             made.clear();
+         }},
+        {"FreeEntity of a parent of pickable children",
+         [&made](int n) {
+             auto parent = TPivot::CreatePivot(nullptr);
+             made.push_back(parent);
+             for (int i = 0; i < n; ++i) TPivot::CreatePivot(parent)->EntityPickMode(1, 0);
+         },
+         [&made] {
+             made.front()->FreeEntity();
+             made.clear();
+         }},
+        {"ClearWorld of textures",
+         [](int n) { for (int i = 0; i < n; ++i) TGlobal::loaded_textures.AddLast(std::make_shared<TTexture>()); },
+         [] { TGlobal::ClearWorld(0, 0, 1); }},
+    };
+    using Clock = std::chrono::steady_clock;
+    constexpr int kSizes[2] = {5000, 40000};
+    for (const Case& c : cases) {
+        double best[2] = {1e9, 1e9};
+        for (int run = 0; run < 3; ++run) {
+            for (int k = 0; k < 2; ++k) {
+                c.make(kSizes[k]);
+                const auto start = Clock::now();
+                c.free();
+                best[k] = std::min(best[k], std::chrono::duration<double>(Clock::now() - start).count());
+                EXPECT_TRUE(TGlobal::world_entities.IsEmpty() && TGlobal::loaded_textures.IsEmpty()) << c.what;
+            }
+        }
+        EXPECT_LT(best[1], 12 * best[0] + 0.5)
+            << c.what << ": " << best[0] << " s for " << kSizes[0] << ", " << best[1] << " s for " << kSizes[1];
+    }
 }
 
 }  // namespace

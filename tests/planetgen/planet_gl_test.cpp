@@ -59,8 +59,6 @@ protected:
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
     static void Reset() {
-        for (const auto& t : TGlobal::loaded_textures.ToVector()) t->FreeTexture();
-        TGlobal::world_cameras.Clear();
         BrushTextures.fill(nullptr);
         FacePixmaps.fill(nullptr);
         MainCamera.reset();
@@ -225,7 +223,8 @@ TEST_F(PlanetGL, MissingBrushImageWarnsOnceAndStillGenerates) {
         testing::internal::GetCapturedStdout();
     }
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("no/such/brush_image.png"), std::string::npos) << err;
+    // Named with its full path: the user need not know the program's folder.
+    EXPECT_NE(err.find(" " + (fs::current_path() / "no/such/brush_image.png").string() + ";"), std::string::npos) << err;
     EXPECT_EQ(err.find("brush_image.png"), err.rfind("brush_image.png")) << err;  // once per file
 }
 

@@ -21,7 +21,8 @@ Clock::time_point After(double seconds) {
 }  // namespace
 
 ProgramRun::ProgramRun(const std::filesystem::path& program, const std::filesystem::path& folder,
-                       const std::string& asan_options) {
+                       const std::string& asan_options, const std::vector<std::string>& args,
+                       const std::vector<std::string>& unset) {
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0) return;
     if (pipe2(err, O_CLOEXEC) != 0) {
@@ -32,13 +33,17 @@ ProgramRun::ProgramRun(const std::filesystem::path& program, const std::filesyst
     std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
     if (!asan_options.empty()) asan += (asan.empty() ? "" : ":") + asan_options;
     const std::string exe = program.string(), dir = folder.string();
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
         dup2(out[1], 1);
         dup2(err[1], 2);
         if (chdir(dir.c_str()) != 0) _exit(126);
         if (!asan.empty()) setenv("ASAN_OPTIONS", asan.c_str(), 1);
-        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        for (const std::string& name : unset) unsetenv(name.c_str());
+        execv(exe.c_str(), argv.data());
         _exit(127);
     }
     close(out[1]);

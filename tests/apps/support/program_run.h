@@ -11,10 +11,12 @@
 
 class ProgramRun {
 public:
-    // Starts `program` with `folder` as its working directory. `asan_options` (when not
-    // empty) is appended to ASAN_OPTIONS of the child only.
+    // Starts `program` with `args` and `folder` as its working directory. `asan_options`
+    // (when not empty) is appended to ASAN_OPTIONS of the child only; the variables named in
+    // `unset` are removed from the child's environment.
     ProgramRun(const std::filesystem::path& program, const std::filesystem::path& folder,
-               const std::string& asan_options = "");
+               const std::string& asan_options = "", const std::vector<std::string>& args = {},
+               const std::vector<std::string>& unset = {});
     // Kills and reaps a child still running.
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;

@@ -70,16 +70,12 @@ public:
     }
 };
 
-// Empties the world, the light counters and the batch meshes around each test.
+// An emptied world (light counters and batch meshes included) and no recorded draw around
+// each test.
 class SceneTest : public EntityWorldTest {
 protected:
     static void ClearScene() {
         ResetWorld();
-        TLight::lights_in_use = 0;
-        TLight::light_update_no = 0;
-        TBatchSpriteMesh::batch_mesh_count = 0;
-        TGlobal::aa_enabled = 0;
-        TGlobal::aa_pass = 0;
         RecordingMesh::drawn.clear();
     }
     void SetUp() override {
