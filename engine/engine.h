@@ -32,6 +32,7 @@
 #include "engine/BatchSpriteMesh.h"
 #include "engine/BatchSprite.h"
 #include "engine/Quill2D.h"
+#include "engine/Debug.h"
 #include "engine/CommandsScene.h"
 #include "engine/CommandsGeometry.h"
 #include "engine/CommandsSprites.h"
