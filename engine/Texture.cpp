@@ -463,6 +463,12 @@ bool TTexture::UploadFrame(const PixmapPtr& frame, int index) {
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
+    // The last level named before level 0 arrives, so the driver allocates the chain once
+    // (otherwise it holds a level-0-only copy beside the full chain: 64 MiB more at 4096 x 4096).
+    int last_level = 0;
+    if (flags & TEX_MIPMAPPED)
+        for (int side = std::max(level0_width, level0_height); side > 1; side /= 2) ++last_level;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, last_level);
     do {
         const TPixmap& img = *levels.Image();
         SetUnpackRowLength(img);
