@@ -7,6 +7,7 @@
 #include "engine/GLContext.h"
 #include "engine/TextureFilter.h"
 #include "engine/Texture.h"
+#include "engine/TextureLevels.h"
 #include "engine/Brush.h"
 #include "engine/Matrix.h"
 #include "engine/Vector.h"
