@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "apps/ProgramEntry.h"
+#include "apps/ProgramMain.h"
 #include "planetgen/planetgen.h"
 
 #ifndef KESTREL_PLANET_TYPE
@@ -17,10 +18,5 @@ int main() {
     if (!app_set_working_dir_to_program_dir())
         std::fprintf(stderr, "Cannot make the program's folder the working directory\n");
     PlanetType = KESTREL_PLANET_TYPE;
-    try {
-        return ProgramEntry();
-    } catch (const KestrelError& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
+    return ProgramMain(ProgramEntry);
 }

@@ -7,12 +7,14 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/Brush.h"
 #include "engine/GLContext.h"
 #include "engine/Global.h"
 #include "engine/TextureFilter.h"
+#include "engine/TextureLevels.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/system.h"
@@ -83,6 +85,16 @@ bool Pow2ImageFits(int w, int h) {
     return static_cast<long long>(TTexture::Pow2Size(w)) * TTexture::Pow2Size(h) * 4 <= INT_MAX;
 }
 
+// Alpha from brightness, (r + g + b) / 3, written into an RGBA8888 image's own alpha.
+void AlphaFromColour(TPixmap& p) {
+    for (int y = 0; y < p.height; ++y) {
+        std::uint8_t* d = p.RowAddress(y);
+        for (int x = 0; x < p.width; ++x, d += 4) d[3] = static_cast<std::uint8_t>((d[0] + d[1] + d[2]) / 3);
+    }
+}
+
+void LogNoMemory(const std::string& name) { debug_log("ERROR: Not enough memory for texture: " + name); }
+
 // True when a and b carry the settings TexInList compares (coords excluded).
 bool SameSettings(const TTexture& a, const TTexture& b) {
     return a.file == b.file && a.flags == b.flags && a.blend == b.blend && a.u_scale == b.u_scale &&
@@ -115,19 +127,29 @@ std::shared_ptr<TTexture> TTexture::CreateTexture(int width, int height, int fla
     if (!GLContextReady("CreateTexture")) return nullptr;
     if (static_cast<long long>(width) * frames > INT_MAX || !Pow2ImageFits(width, height))
         return nullptr;  // too large to hold
-    PixmapPtr image = pixmap_create(width * frames, height, PF_RGBA8888, 4);
-    if (!image) return nullptr;  // too large to hold
-    if (!tex) {
-        tex = std::make_shared<TTexture>();
-        TGlobal::loaded_textures.AddLast(tex);
+    try {
+        PixmapPtr image = pixmap_create(width * frames, height, PF_RGBA8888, 4);
+        if (!image) return nullptr;  // too large to hold
+        // The frames sit side by side in one row of the image; its content is not set, so
+        // there is nothing to prepare.
+        TTexture staged;
+        staged.flags = flags;
+        staged.pixmap = std::move(image);
+        if (!staged.UploadFrames(width, height, 0, frames)) {
+            LogNoMemory(tex ? tex->file : std::string());
+            return nullptr;
+        }
+        if (!tex) {
+            tex = std::make_shared<TTexture>();
+            TGlobal::loaded_textures.AddLast(tex);
+        }
+        tex->flags = flags;
+        tex->TakeFramesOf(staged);
+        return tex;
+    } catch (const std::bad_alloc&) {
+        LogNoMemory(tex ? tex->file : std::string());
+        return nullptr;
     }
-    tex->pixmap = std::move(image);
-    tex->flags = flags;
-    tex->no_frames = frames;
-    DeleteNames(*tex);
-    tex->gltex.assign(static_cast<std::size_t>(frames), 0u);
-    for (int i = 0; i < frames; ++i) tex->UploadFrame(tex->pixmap->Window(width * i, 0, width, height), i);
-    return tex;
 }
 
 std::shared_ptr<TTexture> TTexture::LoadTexture(const std::string& file, int flags, std::shared_ptr<TTexture> tex) {
@@ -140,26 +162,30 @@ std::shared_ptr<TTexture> TTexture::LoadAnimTexture(const std::string& file, int
     if (flags & TEX_CUBE_MAP) return LoadCubeMapTexture(file, flags, std::move(tex));
     if (!GLContextReady("LoadTexture")) return nullptr;
     std::string name = file;
-    if (!FileFind(name)) return nullptr;
-    // Read and check the image before anything is changed or listed.
-    PixmapPtr image = pixmap_load(name);
-    if (!image) return nullptr;
-    if (!FrameLayoutValid(image->width, image->height, frame_width, frame_height, first_frame, frame_count))
+    try {
+        if (!FileFind(name)) return nullptr;
+        // Read, check, prepare and upload the image before anything is changed or listed.
+        PixmapPtr image = pixmap_load(name);
+        if (!image) return nullptr;
+        if (!FrameLayoutValid(image->width, image->height, frame_width, frame_height, first_frame, frame_count))
+            return nullptr;
+        TTexture staged;
+        staged.file = name;
+        staged.flags = flags;
+        staged.FilterFlags();
+        if (!staged.BuildFrames(std::move(image), frame_width, frame_height, first_frame, frame_count, tex.get()))
+            return nullptr;
+        if (!tex) tex = std::make_shared<TTexture>();
+        tex->file = name;
+        tex->file_abs = FileAbs(name);
+        tex->flags = staged.flags;
+        TGlobal::loaded_textures.AddLast(tex);
+        tex->TakeFramesOf(staged);
+        return tex;
+    } catch (const std::bad_alloc&) {
+        LogNoMemory(name);
         return nullptr;
-    // Flags as the load gives them, and the image prepared with them, before tex is touched.
-    TTexture probe;
-    probe.file = name;
-    probe.flags = flags;
-    probe.FilterFlags();
-    if (!probe.PreparePixmap(std::move(image))) return nullptr;
-    if (!tex) tex = std::make_shared<TTexture>();
-    tex->file = name;
-    tex->file_abs = FileAbs(name);
-    tex->flags = probe.flags;
-    TGlobal::loaded_textures.AddLast(tex);
-    tex->pixmap = std::move(probe.pixmap);
-    tex->UploadFrames(frame_width, frame_height, first_frame, frame_count);
-    return tex;
+    }
 }
 
 std::shared_ptr<TTexture> TTexture::CreateCubeMapTexture(int width, int height, int flags,
@@ -167,49 +193,66 @@ std::shared_ptr<TTexture> TTexture::CreateCubeMapTexture(int width, int height, 
     if (width < 1 || height < 1) return nullptr;  // no faces to make
     if (!GLContextReady("CreateCubeMapTexture")) return nullptr;
     if (width > INT_MAX / 6 || !Pow2ImageFits(width, height)) return nullptr;  // too large to hold
-    PixmapPtr image = pixmap_create(width * 6, height, PF_RGBA8888, 4);
-    if (!image) return nullptr;  // too large to hold
-    if (!tex) {
-        tex = std::make_shared<TTexture>();
-        TGlobal::loaded_textures.AddLast(tex);
+    try {
+        PixmapPtr image = pixmap_create(width * 6, height, PF_RGBA8888, 4);
+        if (!image) return nullptr;  // too large to hold
+        TTexture staged;
+        staged.flags = flags;
+        staged.pixmap = std::move(image);
+        staged.no_frames = 1;
+        if (!staged.UploadCubeFaces(width, height)) {
+            LogNoMemory(tex ? tex->file : std::string());
+            return nullptr;
+        }
+        if (!tex) {
+            tex = std::make_shared<TTexture>();
+            TGlobal::loaded_textures.AddLast(tex);
+        }
+        tex->flags = flags;
+        tex->TakeFramesOf(staged);
+        return tex;
+    } catch (const std::bad_alloc&) {
+        LogNoMemory(tex ? tex->file : std::string());
+        return nullptr;
     }
-    tex->pixmap = std::move(image);
-    tex->flags = flags;
-    tex->no_frames = 1;
-    tex->UploadCubeFaces(width, height);
-    return tex;
 }
 
 std::shared_ptr<TTexture> TTexture::LoadCubeMapTexture(const std::string& file, int flags,
                                                        std::shared_ptr<TTexture> tex) {
     if (!GLContextReady("LoadCubeMapTexture")) return nullptr;
     std::string name = file;
-    if (!FileFind(name)) return nullptr;
-    // Look for an equal listed texture with the settings the load would give.
-    TTexture probe;
-    if (tex) probe = *tex;
-    probe.file = name;
-    probe.file_abs = FileAbs(name);
-    probe.flags = flags;
-    probe.FilterFlags();
-    std::shared_ptr<TTexture> found = probe.TexInList();
-    if (found && found != tex) return found;
+    try {
+        if (!FileFind(name)) return nullptr;
+        // Look for an equal listed texture with the settings the load would give.
+        TTexture probe;
+        if (tex) probe = *tex;
+        probe.file = name;
+        probe.file_abs = FileAbs(name);
+        probe.flags = flags;
+        probe.FilterFlags();
+        std::shared_ptr<TTexture> found = probe.TexInList();
+        if (found && found != tex) return found;
 
-    PixmapPtr image = pixmap_load(name);
-    if (!image || image->width < 6 || !Pow2ImageFits(image->width / 6, image->height))
-        return nullptr;  // unreadable, too narrow for six faces or too large to hold
-    const int face_width = image->width / 6;
-    const int face_height = image->height;
-    if (!probe.PreparePixmap(std::move(image))) return nullptr;
-    if (!tex) tex = std::make_shared<TTexture>();
-    tex->file = probe.file;
-    tex->file_abs = probe.file_abs;
-    tex->flags = probe.flags;
-    if (!found) TGlobal::loaded_textures.AddLast(tex);
-    tex->pixmap = std::move(probe.pixmap);
-    tex->no_frames = 1;
-    tex->UploadCubeFaces(face_width, face_height);
-    return tex;
+        PixmapPtr image = pixmap_load(name);
+        if (!image || image->width < 6 || !Pow2ImageFits(image->width / 6, image->height))
+            return nullptr;  // unreadable, too narrow for six faces or too large to hold
+        const int face_width = image->width / 6;
+        const int face_height = image->height;
+        TTexture staged;
+        staged.file = name;
+        staged.flags = probe.flags;
+        if (!staged.BuildCubeFaces(std::move(image), face_width, face_height)) return nullptr;
+        if (!tex) tex = std::make_shared<TTexture>();
+        tex->file = probe.file;
+        tex->file_abs = probe.file_abs;
+        tex->flags = probe.flags;
+        if (!found) TGlobal::loaded_textures.AddLast(tex);
+        tex->TakeFramesOf(staged);
+        return tex;
+    } catch (const std::bad_alloc&) {
+        LogNoMemory(name);
+        return nullptr;
+    }
 }
 
 int TTexture::TextureBlend(int b) {
@@ -348,21 +391,9 @@ int TTexture::Pow2Size(int n) {
 
 PixmapPtr TTexture::ApplyAlpha(const PixmapPtr& pixmap) {
     if (!pixmap) return nullptr;
-    PixmapPtr src = pixmap->format == PF_RGBA8888 ? pixmap : pixmap_convert(*pixmap, PF_RGBA8888);
-    if (!src) return nullptr;  // no RGBA form can be held
-    PixmapPtr out = pixmap_create(src->width, src->height, PF_RGBA8888, 4);
-    if (!out) return nullptr;
-    for (int y = 0; y < src->height; ++y) {
-        const std::uint8_t* s = src->RowAddress(y);
-        std::uint8_t* d = out->RowAddress(y);
-        for (int x = 0; x < src->width; ++x, s += 4, d += 4) {
-            d[0] = s[0];
-            d[1] = s[1];
-            d[2] = s[2];
-            d[3] = static_cast<std::uint8_t>((s[0] + s[1] + s[2]) / 3);
-        }
-    }
-    return out;
+    PixmapPtr out = pixmap_convert(*pixmap, PF_RGBA8888);  // a copy when it is RGBA8888 already
+    if (out) AlphaFromColour(*out);
+    return out;  // null when no RGBA form can be held
 }
 
 bool TTexture::FrameLayoutValid(int image_width, int image_height, int frame_width, int frame_height,
@@ -375,20 +406,31 @@ bool TTexture::FrameLayoutValid(int image_width, int image_height, int frame_wid
            first_frame >= 0 && frame_count >= 1 && Pow2ImageFits(frame_width, frame_height);
 }
 
+void TTexture::FrameCorner(int image_width, int image_height, int frame_width, int frame_height, int first_frame,
+                           int frame, int& x, int& y) {
+    if (frame_width == 0 && frame_height == 0) {
+        frame_width = image_width;
+        frame_height = image_height;
+    }
+    const long long per_row = image_width / frame_width;
+    const long long rows = image_height / frame_height;
+    // Frames run row by row from first_frame; past the last row they start again at the top
+    // instead of leaving the image.
+    const long long cell = first_frame % per_row + static_cast<long long>(frame);
+    const long long row = ((first_frame / per_row) % rows + cell / per_row) % rows;
+    x = static_cast<int>(cell % per_row) * frame_width;
+    y = static_cast<int>(row) * frame_height;
+}
+
 bool TTexture::PreparePixmap(PixmapPtr image) {
     assert(image && "TTexture::PreparePixmap: null image");
     const bool had_alpha = FormatHasAlpha(image->format);
-    if (image->format != PF_RGBA8888) {
-        // The held pixmap is refilled when it fits, nothing else shares it or its memory and
-        // no later step replaces the result (so a failing step leaves it as it was).
-        const bool refill = !(flags & (TEX_ALPHA | TEX_MASKED)) && pixmap && pixmap.use_count() == 1 &&
-                            pixmap->memory.use_count() == 1 && pixmap->format == PF_RGBA8888 &&
-                            image->ConvertInto(*pixmap);
-        image = refill ? pixmap : pixmap_convert(*image, PF_RGBA8888);
-    }
-    if (image && (flags & TEX_ALPHA) && !had_alpha) image = ApplyAlpha(image);
-    if (image && (flags & TEX_MASKED)) image = pixmap_mask(*image, 0, 0, 0);
-    if (!image) return false;  // a step could not hold its result
+    // Every step after the conversion works on the image in place: an image without alpha
+    // is always this texture's own conversion by then.
+    if (image->format != PF_RGBA8888) image = pixmap_convert(*image, PF_RGBA8888);
+    if (!image) return false;  // the RGBA form cannot be held
+    if ((flags & TEX_ALPHA) && !had_alpha) AlphaFromColour(*image);
+    if (flags & TEX_MASKED) pixmap_mask_in_place(*image, 0, 0, 0);
     pixmap = std::move(image);
     return true;
 }
@@ -402,45 +444,56 @@ bool TTexture::UploadFrames(int frame_width, int frame_height, int first_frame, 
         frame_width = pixmap->width;
         frame_height = pixmap->height;
     }
-    const int per_row = pixmap->width / frame_width;
-    const int rows = pixmap->height / frame_height;
-    int column = first_frame % per_row;
-    int row = (first_frame / per_row) % rows;
-    no_frames = frame_count;
-    // As many names of this shape are refilled; any others make way for new ones.
-    if (gltex.size() != static_cast<std::size_t>(frame_count) ||
-        !HoldsShape(*this, FrameShape(frame_width, frame_height, flags))) {
-        DeleteNames(*this);
-        gltex.assign(static_cast<std::size_t>(frame_count), 0u);
-        gl_generation = graphics_context_generation();
-    }
-    for (int j = 0; j < frame_count; ++j) {
-        UploadFrame(pixmap->Window(frame_width * column, frame_height * row, frame_width, frame_height), j);
-        if (++column == per_row) {
-            column = 0;
-            // Past the last row the frames start again at the top instead of leaving the image.
-            if (++row == rows) row = 0;
+    if (gltex.size() == static_cast<std::size_t>(frame_count) &&
+        HoldsShape(*this, FrameShape(frame_width, frame_height, flags))) {
+        // Every name holds a frame of this shape: each is refilled in place.
+        for (int j = 0; j < frame_count; ++j) {
+            int x = 0, y = 0;
+            FrameCorner(pixmap->width, pixmap->height, frame_width, frame_height, first_frame, j, x, y);
+            PixmapPtr window = pixmap->Window(x, y, frame_width, frame_height);
+            if (!window || !UploadFrame(window, j)) return false;
         }
+        no_frames = frame_count;
+        return true;
     }
+    // Built aside, so that a frame that cannot be made leaves the texture as it was.
+    TTexture built;
+    built.flags = flags;
+    built.gltex.assign(static_cast<std::size_t>(frame_count), 0u);
+    built.gl_generation = graphics_context_generation();
+    try {
+        for (int j = 0; j < frame_count; ++j) {
+            int x = 0, y = 0;
+            FrameCorner(pixmap->width, pixmap->height, frame_width, frame_height, first_frame, j, x, y);
+            PixmapPtr window = pixmap->Window(x, y, frame_width, frame_height);
+            if (!window || !built.UploadFrame(window, j)) {
+                DeleteNames(built);
+                return false;
+            }
+        }
+    } catch (...) {
+        DeleteNames(built);
+        throw;
+    }
+    TakeNamesOf(built);
+    no_frames = frame_count;
     return true;
 }
 
-void TTexture::UploadFrame(const PixmapPtr& frame, int index) {
+bool TTexture::UploadFrame(const PixmapPtr& frame, int index) {
     assert(frame && "TTexture::UploadFrame: null frame");
     assert(index >= 0 && index < static_cast<int>(gltex.size()) && "TTexture::UploadFrame: index outside gltex");
-    if (!GLContextReady("UploadFrame")) return;
+    if (!GLContextReady("UploadFrame")) return false;
     AdoptContext(*this);
-    // The whole chain is made before the first GL call: a refill of storage that queued
-    // drawing still reads waits for that drawing, which can go on meanwhile.
-    std::vector<PixmapPtr> levels{AdjustPixmap(frame)};
-    width = levels[0]->width;
-    height = levels[0]->height;
-    for (int w = width, h = height; (flags & TEX_MIPMAPPED) && (w > 1 || h > 1);) {
-        if (w > 1) w /= 2;
-        if (h > 1) h /= 2;
-        levels.push_back(pixmap_resize(*levels.back(), w, h));  // each level from the one before
-    }
-    const Shape2D shape{width, height, static_cast<int>(levels.size()) - 1};
+    // The whole chain is made before the first GL call: nothing changes when a level cannot be
+    // held, and a refill of storage that queued drawing still reads waits for that drawing,
+    // which goes on meanwhile.
+    std::vector<PixmapPtr> levels;
+    TextureLevels chain(frame, (flags & TEX_MIPMAPPED) != 0);
+    do levels.push_back(chain.Image());
+    while (chain.Next());
+    if (!chain.Image()) return false;  // a level could not be held
+    const Shape2D shape{levels[0]->width, levels[0]->height, static_cast<int>(levels.size()) - 1};
     GLuint& slot = gltex[static_cast<std::size_t>(index)];
     const bool same_shape = HoldsShape(*this, shape);
     const bool refill = slot != 0 && same_shape;
@@ -451,6 +504,9 @@ void TTexture::UploadFrame(const PixmapPtr& frame, int index) {
     GLuint name = slot;
     if (!refill) glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
+    // The last level is named before level 0 arrives, so the driver allocates the chain once
+    // (otherwise it holds a level-0-only copy beside the full chain: 64 MiB more at 4096 x 4096).
+    if (!refill) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, shape.last_level);
     for (std::size_t level = 0; level < levels.size(); ++level) {
         const TPixmap& img = *levels[level];
         SetUnpackRowLength(img);
@@ -461,6 +517,8 @@ void TTexture::UploadFrame(const PixmapPtr& frame, int index) {
             glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, img.width, img.height, 0, GL_RGBA,
                          GL_UNSIGNED_BYTE, img.pixels);
     }
+    width = shape.width;
+    height = shape.height;
     no_mipmaps = shape.last_level;
     if (!refill) {
         graphics_delete_names(GL_NAME_TEXTURE, gl_generation, &slot, 1);  // the name it replaces
@@ -473,27 +531,84 @@ void TTexture::UploadFrame(const PixmapPtr& frame, int index) {
     } else {
         gl_width = gl_height = gl_last_level = 0;
     }
+    return true;
 }
 
-void TTexture::UploadCubeFaces(int face_width, int face_height) {
+bool TTexture::UploadCubeFaces(int face_width, int face_height) {
     assert(pixmap && face_width > 0 && face_height > 0 && pixmap->width >= face_width * 6 &&
            pixmap->height >= face_height && "TTexture::UploadCubeFaces: faces outside pixmap");
-    if (!GLContextReady("UploadCubeFaces")) return;
-    DeleteNames(*this);
-    gl_generation = graphics_context_generation();
+    if (!GLContextReady("UploadCubeFaces")) return false;
+    const unsigned generation = graphics_context_generation();
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_CUBE_MAP, name);
+    int face_w = 0, face_h = 0;
     for (int i = 0; i < 6; ++i) {
-        PixmapPtr img = AdjustPixmap(pixmap->Window(face_width * i, 0, face_width, face_height));
-        width = img->width;
-        height = img->height;
+        PixmapPtr window = pixmap->Window(face_width * i, 0, face_width, face_height);
+        PixmapPtr img = window ? AdjustPixmap(window) : nullptr;
+        if (!img) {  // a face that cannot be held: the texture stays as it was
+            graphics_delete_names(GL_NAME_TEXTURE, generation, &name, 1);
+            return false;
+        }
+        face_w = img->width;
+        face_h = img->height;
         SetUnpackRowLength(*img);
         glTexImage2D(kLoadFaceTargets[i], 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      img->pixels);
     }
-    no_mipmaps = 0;
+    DeleteNames(*this);
+    gl_generation = generation;
     gltex.assign(1, name);
+    width = face_w;
+    height = face_h;
+    no_mipmaps = 0;
+    return true;
+}
+
+bool TTexture::BuildFrames(PixmapPtr image, int frame_width, int frame_height, int first_frame, int frame_count,
+                           TTexture* lender) {
+    if (lender) TakeNamesOf(*lender);
+    bool built = false;
+    try {
+        built = PreparePixmap(std::move(image)) && UploadFrames(frame_width, frame_height, first_frame, frame_count);
+    } catch (...) {
+        if (lender) lender->TakeNamesOf(*this);
+        throw;
+    }
+    if (built) return true;
+    if (lender) lender->TakeNamesOf(*this);  // refilled only where every level could be held
+    pixmap.reset();
+    LogNoMemory(file);
+    return false;
+}
+
+bool TTexture::BuildCubeFaces(PixmapPtr image, int face_width, int face_height) {
+    if (PreparePixmap(std::move(image)) && UploadCubeFaces(face_width, face_height)) {
+        no_frames = 1;
+        return true;
+    }
+    pixmap.reset();
+    LogNoMemory(file);
+    return false;
+}
+
+void TTexture::TakeNamesOf(TTexture& built) {
+    DeleteNames(*this);
+    gltex = std::move(built.gltex);
+    built.gltex.clear();
+    gl_generation = built.gl_generation;
+    gl_width = built.gl_width;
+    gl_height = built.gl_height;
+    gl_last_level = built.gl_last_level;
+    width = built.width;
+    height = built.height;
+    no_mipmaps = built.no_mipmaps;
+}
+
+void TTexture::TakeFramesOf(TTexture& staged) {
+    TakeNamesOf(staged);
+    pixmap = std::move(staged.pixmap);
+    no_frames = staged.no_frames;
 }
 
 }  // namespace kestrel

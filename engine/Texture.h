@@ -78,7 +78,8 @@ public:
     // texture. Always builds new GL names (deleting a given tex's old ones) and lists the
     // texture (even when tex is listed). Null, with nothing listed or changed, when the file
     // is missing or not an image or the frames do not fit it (FrameLayoutValid). Flag 128
-    // loads a cube map.
+    // loads a cube map. An image or texture too large for the memory at hand is null too,
+    // said through the debug log.
     static std::shared_ptr<TTexture> LoadAnimTexture(const std::string& file, int flags, int frame_width,
                                                      int frame_height, int first_frame, int frame_count,
                                                      std::shared_ptr<TTexture> tex = nullptr);
@@ -144,33 +145,58 @@ public:
     // to hold, null out.
     static PixmapPtr ApplyAlpha(const PixmapPtr& pixmap);
 
-    // Load steps shared with textures built from images in memory.
+    // Load steps shared with textures built from images in memory. The GL-free ones
+    // (FrameLayoutValid, FrameCorner, PreparePixmap) need no context.
 
     // True when frame_count >= 1 frames of frame_width x frame_height (0, 0: the whole
     // image) starting at first_frame >= 0 fit an image of image_width x image_height, and a
     // frame raised to powers of two can be held (2 GiB at most).
     static bool FrameLayoutValid(int image_width, int image_height, int frame_width, int frame_height,
                                  int first_frame, int frame_count);
+    // Top-left corner (x, y) of frame `frame` (0-based) of a FrameLayoutValid layout: frames
+    // are taken row by row from first_frame, wrapping to the top row past the last.
+    static void FrameCorner(int image_width, int image_height, int frame_width, int frame_height, int first_frame,
+                            int frame, int& x, int& y);
     // Adopts a decoded image as `pixmap`: converted to RGBA8888, alpha from brightness when
     // flag 2 is set and the image has no alpha channel, black masked when flag 4 is set.
-    // An RGBA8888 image is kept as is, not copied: pass a copy of an image still in use.
-    // The conversion refills the present `pixmap` when it has the size and nothing else
-    // shares it. False, with `pixmap` unchanged, when a step's result is too large to hold.
+    // An RGBA8888 image is adopted as it is, not copied, and masked in place: pass a copy of
+    // an image still in use. No other full-size image is made than the conversion.
+    // False, with `pixmap` unchanged, when the conversion cannot be held.
     bool PreparePixmap(PixmapPtr image);
     // Cuts frame_count frames out of `pixmap` row by row from first_frame (wrapping to the
-    // top row past the last) and uploads them; sets no_frames and gltex. Names holding as
-    // many frames of the same shape are refilled in place; other old names are deleted.
-    // False, changing nothing, when the layout is not FrameLayoutValid for `pixmap`.
+    // top row past the last) and uploads them; sets no_frames, width, height, no_mipmaps and
+    // gltex. Names of this context holding as many frames of the same shape are refilled in
+    // place; otherwise the frames are built under new names and the old ones deleted. False
+    // when the layout is not FrameLayoutValid for `pixmap` or a frame's images cannot be
+    // held: nothing changes then, except the frames before it when names were refilled.
     bool UploadFrames(int frame_width, int frame_height, int first_frame, int frame_count);
     // Uploads one 2D image as frame `index` (resized to powers of two; a mip chain under
-    // flag 8, made before the first GL call); sets width, height, no_mipmaps and
-    // gltex[index] (index < gltex.size()). A name of this context whose storage has the
-    // image's shape is refilled (glTexSubImage2D, no new storage); otherwise a new name
-    // replaces it and it is deleted.
-    void UploadFrame(const PixmapPtr& frame, int index);
+    // flag 8, made before the first GL call); sets width, height, no_mipmaps and gltex[index]
+    // (index < gltex.size()). A name of this context whose storage has the image's shape is
+    // refilled (glTexSubImage2D, no new storage); otherwise a new name replaces it and it is
+    // deleted. False, changing nothing, when a level's image cannot be held.
+    bool UploadFrame(const PixmapPtr& frame, int index);
     // Uploads six face_width x face_height faces of `pixmap`, side by side, as a new cube
-    // map, replacing (and deleting) every name in gltex; no mip chain.
-    void UploadCubeFaces(int face_width, int face_height);
+    // map, replacing (and deleting) every name in gltex; no mip chain. False, changing
+    // nothing, when a face's image cannot be held.
+    bool UploadCubeFaces(int face_width, int face_height);
+
+    // The steps after an image is read, run on a scratch texture that holds the flags (and
+    // the file name for messages): PreparePixmap, then UploadFrames (BuildFrames) or
+    // UploadCubeFaces with no_frames 1 (BuildCubeFaces). False when an image cannot be held:
+    // no image or GL name is kept, and "ERROR: Not enough memory for texture: " + file goes
+    // to the debug log. Layout and GL context are the caller's to check first. BuildFrames
+    // borrows the GL names of `lender` (when given): storage of the frames' shape is refilled
+    // instead of made again. On failure lender gets its names back.
+    bool BuildFrames(PixmapPtr image, int frame_width, int frame_height, int first_frame, int frame_count,
+                     TTexture* lender = nullptr);
+    bool BuildCubeFaces(PixmapPtr image, int face_width, int face_height);
+    // Moves pixmap, gltex (with its context generation), width, height, no_frames and
+    // no_mipmaps from a built scratch texture into this one, deleting the names it held.
+    void TakeFramesOf(TTexture& staged);
+    // Moves gltex (with its context generation and storage shape), width, height and
+    // no_mipmaps from a built texture into this one, deleting the names it held.
+    void TakeNamesOf(TTexture& built);
 };
 
 using TexturePtr = std::shared_ptr<TTexture>;

@@ -3,14 +3,14 @@
 # every target at once, one process each, for the given seconds (default 30):
 #   fuzz/fuzz.sh [seconds]
 # Without clang it says so and does nothing. A crash fails the run; its input is kept under
-# <build>/artifacts. Memory: 512 MB resident per process; single allocations up to 2 GB
-# are allowed, as a declared 16384 x 16384 image may take 1 GB before its data is read.
+# <build>/artifacts. Memory: 512 MB resident per process, and no single allocation over
+# 512 MB: no reader may ask for more memory than its input's data can fill.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 seconds=${1:-30}
 build=${KESTREL_FUZZ_BUILD:-build/fuzz}
-targets=(fuzz_image_memory fuzz_image_file fuzz_stream fuzz_b3d)
+targets=(fuzz_image_memory fuzz_image_file fuzz_stream fuzz_b3d fuzz_texture_prepare)
 
 if ! command -v clang++ >/dev/null 2>&1; then
     echo "fuzz: clang++ not found, fuzz targets skipped (scripts/deps.sh installs clang)"
@@ -33,11 +33,14 @@ declare -A pids
 for t in "${targets[@]}"; do
     corpus="$build/corpus/$t"
     mkdir -p "$corpus"
-    seed_dir="$seeds/image"
     extra=()
-    [ "$t" = fuzz_stream ] && seed_dir="$seeds/stream"
-    [ "$t" = fuzz_b3d ] && seed_dir="$seeds/b3d" && extra=(-dict="$root/fuzz/b3d.dict")
-    "$build/fuzz/$t" -max_total_time="$seconds" -rss_limit_mb=512 -malloc_limit_mb=2048 -timeout=20 \
+    case $t in
+        fuzz_stream) seed_dir="$seeds/stream" ;;
+        fuzz_b3d) seed_dir="$seeds/b3d" extra=(-dict="$root/fuzz/b3d.dict") ;;
+        fuzz_texture_prepare) seed_dir="$seeds/texture" ;;
+        *) seed_dir="$seeds/image" ;;
+    esac
+    "$build/fuzz/$t" -max_total_time="$seconds" -rss_limit_mb=512 -malloc_limit_mb=512 -timeout=20 \
         -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" "${extra[@]}" "$corpus" "$seed_dir" \
         >"$build/logs/$t.log" 2>&1 &
     pids[$t]=$!

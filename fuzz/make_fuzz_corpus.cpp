@@ -1,5 +1,6 @@
 // Writes the fuzz seed corpus: small images of every kind the readers take (into <dir>/image),
-// stream scripts (into <dir>/stream) and small models (into <dir>/b3d). Everything is made here; no outside samples.
+// stream scripts (into <dir>/stream), small models (into <dir>/b3d) and texture inputs (into
+// <dir>/texture). Everything is made here; no outside samples.
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include <jpeglib.h>  // after <cstdio>: it uses FILE and size_t
 #include <png.h>
+#include <zlib.h>
 
 #include "engine/support/b3d_writer.h"
 
@@ -29,36 +31,60 @@ void Save(const std::filesystem::path& file, const Bytes& b) {
 
 std::uint8_t Px(int x, int y, int c) { return static_cast<std::uint8_t>(x * 40 + y * 70 + c * 90); }
 
-// w x h BMP of 8 (palette), 24 or 32 bits per pixel, rows bottom-up (top-down when h < 0).
-Bytes Bmp(int w, int h, int bpp) {
+// w x h BMP of 1, 4, 8 (palette), 16, 24 or 32 bits per pixel, rows bottom-up (top-down when
+// h < 0). Compression 3 adds 5-6-5 bit fields (16 bits only).
+Bytes Bmp(int w, int h, int bpp, int compression = 0) {
     const int rows = h < 0 ? -h : h;
     const int row = (w * bpp + 31) / 32 * 4;
-    const int palette = bpp == 8 ? 256 * 4 : 0;
+    const int palette = bpp <= 8 ? (1 << bpp) * 4 : 0;
+    const int masks = compression == 3 ? 12 : 0;
     Bytes b = {'B', 'M'};
-    Put32(b, 54 + palette + row * rows), Put32(b, 0), Put32(b, 54 + palette);
+    Put32(b, 54 + masks + palette + row * rows), Put32(b, 0), Put32(b, 54 + masks + palette);
     Put32(b, 40), Put32(b, static_cast<unsigned>(w)), Put32(b, static_cast<unsigned>(h)), Put16(b, 1), Put16(b, bpp);
-    Put32(b, 0), Put32(b, row * rows), Put32(b, 2835), Put32(b, 2835), Put32(b, 0), Put32(b, 0);
-    for (int i = 0; i < palette / 4; ++i) b.insert(b.end(), {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 3), 0});
+    Put32(b, compression), Put32(b, row * rows), Put32(b, 2835), Put32(b, 2835), Put32(b, 0), Put32(b, 0);
+    if (masks) Put32(b, 0xF800), Put32(b, 0x07E0), Put32(b, 0x001F);
+    for (int i = 0; i < palette / 4; ++i)
+        b.insert(b.end(), {std::uint8_t(i * 7), std::uint8_t(255 - i), std::uint8_t(i * 3), 0});
     for (int y = 0; y < rows; ++y) {
         const std::size_t start = b.size();
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < bpp / 8; ++c) b.push_back(Px(x, y, c));
+        for (int i = 0; i < (w * bpp + 7) / 8; ++i) b.push_back(Px(i, y, 1));
         b.resize(start + row, 0);
     }
     return b;
 }
 
-// TGA of `type` (2 true colour, 3 grey, 1 colour-mapped; +8 run-length) with bpp bits.
-Bytes Tga(int type, int w, int h, int bpp, int descriptor) {
+// w x h BMP with the 12-byte (OS/2) header: 8 bits with a 3-byte palette, or 24 bits.
+Bytes BmpOs2(int w, int h, int bpp) {
+    const int row = (w * bpp + 31) / 32 * 4;
+    const int palette = bpp == 8 ? 256 * 3 : 0;
+    Bytes b = {'B', 'M'};
+    Put32(b, 26 + palette + row * h), Put32(b, 0), Put32(b, 26 + palette);
+    Put32(b, 12), Put16(b, w), Put16(b, h), Put16(b, 1), Put16(b, bpp);
+    for (int i = 0; i < palette / 3; ++i)
+        b.insert(b.end(), {std::uint8_t(i), std::uint8_t(i * 5), std::uint8_t(255 - i)});
+    for (int y = 0; y < h; ++y) {
+        const std::size_t start = b.size();
+        for (int i = 0; i < w * bpp / 8; ++i) b.push_back(Px(i, y, 2));
+        b.resize(start + row, 0);
+    }
+    return b;
+}
+
+// TGA of `type` (2 true colour, 3 grey, 1 colour-mapped; +8 run-length) with bpp bits; a
+// colour map has four entries of map_bits (15, 16 or 24) bits.
+Bytes Tga(int type, int w, int h, int bpp, int descriptor, int map_bits = 24) {
     const bool mapped = (type & 7) == 1;
     Bytes b = {3, std::uint8_t(mapped ? 1 : 0), std::uint8_t(type)};
-    Put16(b, 0), Put16(b, mapped ? 4 : 0), b.push_back(mapped ? 24 : 0);
+    Put16(b, 0), Put16(b, mapped ? 4 : 0), b.push_back(mapped ? std::uint8_t(map_bits) : 0);
     Put16(b, 0), Put16(b, 0), Put16(b, w), Put16(b, h);
     b.push_back(std::uint8_t(bpp)), b.push_back(std::uint8_t(descriptor));
     b.insert(b.end(), {'i', 'd', '!'});
     if (mapped)
-        for (int i = 0; i < 4; ++i) b.insert(b.end(), {std::uint8_t(i * 60), std::uint8_t(200 - i * 40), 7});
-    const int bytes = bpp / 8;
+        for (int i = 0; i < 4; ++i) {
+            if (map_bits == 24) b.insert(b.end(), {std::uint8_t(i * 60), std::uint8_t(200 - i * 40), 7});
+            else Put16(b, 0x7C00u >> (i * 5) | 0x8000u);
+        }
+    const int bytes = (bpp + 7) / 8;
     if (type < 8) {
         for (int i = 0; i < w * h; ++i)
             for (int c = 0; c < bytes; ++c) b.push_back(mapped ? std::uint8_t(i % 4) : Px(i % w, i / w, c));
@@ -126,7 +152,13 @@ Bytes Png(int w, int h, int color, int depth, bool interlace, bool extras) {
     return out;
 }
 
-Bytes Jpeg(int w, int h, int components, bool progressive) {
+struct JpegKind {
+    bool progressive = false;
+    bool arithmetic = false;
+    int restart_rows = 0;
+};
+
+Bytes Jpeg(int w, int h, int components, JpegKind kind) {
     jpeg_compress_struct ci{};
     jpeg_error_mgr err{};
     ci.err = jpeg_std_error(&err);
@@ -138,7 +170,9 @@ Bytes Jpeg(int w, int h, int components, bool progressive) {
     ci.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&ci);
     jpeg_set_quality(&ci, 75, TRUE);
-    if (progressive) jpeg_simple_progression(&ci);
+    ci.arith_code = kind.arithmetic ? TRUE : FALSE;
+    ci.restart_in_rows = kind.restart_rows;
+    if (kind.progressive) jpeg_simple_progression(&ci);
     jpeg_start_compress(&ci, TRUE);
     Bytes row(static_cast<std::size_t>(w) * components);
     while (ci.next_scanline < ci.image_height) {
@@ -153,6 +187,67 @@ Bytes Jpeg(int w, int h, int components, bool progressive) {
     return out;
 }
 
+// The JPEG's frame header made to declare w x h.
+Bytes JpegDeclaring(Bytes j, int w, int h) {
+    for (std::size_t i = 2; i + 9 < j.size(); i += 2 + (std::size_t{j[i + 2]} << 8 | j[i + 3])) {
+        const std::uint8_t m = j[i + 1];
+        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+            j[i + 5] = std::uint8_t(h >> 8), j[i + 6] = std::uint8_t(h);
+            j[i + 7] = std::uint8_t(w >> 8), j[i + 8] = std::uint8_t(w);
+            break;
+        }
+    }
+    return j;
+}
+
+// The JPEG up to the end of its first scan header, then its end marker: no data at all.
+Bytes JpegHeaderOnly(const Bytes& j) {
+    for (std::size_t i = 2; i + 3 < j.size(); i += 2 + (std::size_t{j[i + 2]} << 8 | j[i + 3])) {
+        if (j[i + 1] != 0xDA) continue;
+        Bytes out(j.begin(), j.begin() + static_cast<std::ptrdiff_t>(i + 2 + (std::size_t{j[i + 2]} << 8 | j[i + 3])));
+        out.insert(out.end(), {0xFF, 0xD9});
+        return out;
+    }
+    std::exit(1);
+}
+
+void PutBE32(Bytes& b, unsigned v) {
+    for (int s = 24; s >= 0; s -= 8) b.push_back(std::uint8_t(v >> s));
+}
+
+void PngChunk(Bytes& b, const char* type, const Bytes& data) {
+    PutBE32(b, static_cast<unsigned>(data.size()));
+    const std::size_t start = b.size();
+    b.insert(b.end(), type, type + 4);
+    b.insert(b.end(), data.begin(), data.end());
+    PutBE32(b, static_cast<unsigned>(crc32(0, b.data() + start, static_cast<unsigned>(b.size() - start))));
+}
+
+// 114 bytes: a PNG declaring 16000 x 16000 RGB with the first 57 bytes of a deflate stream.
+Bytes PngShortData() {
+    const Bytes zeros(1 << 20, 0);
+    uLongf n = compressBound(static_cast<uLong>(zeros.size()));
+    Bytes z(n);
+    compress2(z.data(), &n, zeros.data(), static_cast<uLong>(zeros.size()), 9);
+    z.resize(57);
+    Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes ihdr;
+    PutBE32(ihdr, 16000), PutBE32(ihdr, 16000);
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    PngChunk(b, "IHDR", ihdr);
+    PngChunk(b, "IDAT", z);
+    PngChunk(b, "IEND", {});
+    return b;
+}
+
+// 26 bytes: a BMP with the 12-byte header declaring 13772 x 13772 at 0 bits per pixel.
+Bytes BmpZeroBits() {
+    Bytes b = {'B', 'M'};
+    Put32(b, 26), Put32(b, 0), Put32(b, 26);
+    Put32(b, 12), Put16(b, 13772), Put16(b, 13772), Put16(b, 1), Put16(b, 0);
+    return b;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,13 +256,26 @@ int main(int argc, char** argv) {
         return 2;
     }
     namespace fs = std::filesystem;
-    const fs::path image = fs::path(argv[1]) / "image", stream = fs::path(argv[1]) / "stream";
+    const fs::path image = fs::path(argv[1]) / "image", stream = fs::path(argv[1]) / "stream",
+                   texture = fs::path(argv[1]) / "texture";
     fs::create_directories(image);
     fs::create_directories(stream);
+    fs::create_directories(texture);
 
     Save(image / "rgb24.bmp", Bmp(3, 2, 24));
     Save(image / "argb32-topdown.bmp", Bmp(2, -3, 32));
     Save(image / "palette8.bmp", Bmp(5, 2, 8));
+    Save(image / "palette1.bmp", Bmp(13, 3, 1));
+    Save(image / "palette4.bmp", Bmp(7, 3, 4));
+    Save(image / "rgb555.bmp", Bmp(5, 3, 16));
+    Save(image / "rgb565-bitfields.bmp", Bmp(5, -3, 16, 3));
+    Save(image / "os2-rgb24.bmp", BmpOs2(3, 2, 24));
+    Save(image / "os2-palette8.bmp", BmpOs2(5, 3, 8));
+    Save(image / "rgb16.tga", Tga(2, 3, 2, 16, 0x20));
+    Save(image / "rgb15-bottom.tga", Tga(2, 4, 3, 15, 0));
+    Save(image / "mapped16.tga", Tga(1, 3, 3, 8, 0, 16));
+    Save(image / "rle16.tga", Tga(10, 4, 3, 16, 0x20));
+    Save(image / "rle-mapped15.tga", Tga(9, 5, 2, 8, 0, 15));
     Save(image / "rgb24.tga", Tga(2, 3, 2, 24, 0));
     Save(image / "rgba32-top.tga", Tga(2, 2, 2, 32, 0x28));
     Save(image / "grey8.tga", Tga(3, 4, 2, 8, 0x20));
@@ -184,9 +292,35 @@ int main(int argc, char** argv) {
     Save(image / "rgba.png", Png(2, 3, PNG_COLOR_TYPE_RGBA, 8, false, true));
     Save(image / "palette.png", Png(4, 2, PNG_COLOR_TYPE_PALETTE, 8, false, false));
     Save(image / "palette2-trns.png", Png(7, 3, PNG_COLOR_TYPE_PALETTE, 2, true, true));
-    Save(image / "rgb.jpg", Jpeg(16, 8, 3, false));
-    Save(image / "grey.jpg", Jpeg(9, 7, 1, false));
-    Save(image / "progressive.jpg", Jpeg(17, 9, 3, true));
+    Save(image / "rgb-interlaced.png", Png(10, 7, PNG_COLOR_TYPE_RGB, 8, true, false));
+    Save(image / "rgba16.png", Png(3, 4, PNG_COLOR_TYPE_RGBA, 16, false, false));
+    Save(image / "grey-alpha16-interlaced.png", Png(5, 5, PNG_COLOR_TYPE_GRAY_ALPHA, 16, true, false));
+    Save(image / "grey4.png", Png(6, 3, PNG_COLOR_TYPE_GRAY, 4, false, false));
+    Save(image / "rgb.jpg", Jpeg(16, 8, 3, {}));
+    Save(image / "grey.jpg", Jpeg(9, 7, 1, {}));
+    Save(image / "progressive.jpg", Jpeg(17, 9, 3, {true, false, 0}));
+    Save(image / "arith.jpg", Jpeg(16, 8, 3, {false, true, 0}));
+    Save(image / "arith-grey.jpg", Jpeg(9, 17, 1, {false, true, 0}));
+    Save(image / "arith-progressive.jpg", Jpeg(17, 9, 3, {true, true, 0}));
+    Save(image / "arith-restarts.jpg", Jpeg(16, 48, 3, {false, true, 1}));
+    Save(image / "restarts.jpg", Jpeg(16, 48, 3, {false, false, 1}));
+
+    // Inputs that once cost far more memory than their size: an arithmetic-coded 16384 x
+    // 16384 JPEG ending after its header, a BMP of 0 bits per pixel, a PNG whose data stops.
+    const Bytes arith16 = Jpeg(16, 16, 3, {false, true, 0});
+    Save(image / "arith-header-only.jpg", JpegHeaderOnly(JpegDeclaring(arith16, 16384, 16384)));
+    Save(image / "zero-bits.bmp", BmpZeroBits());
+    Save(image / "short-data.png", PngShortData());
+
+    // Texture inputs: any bytes are valid ones; these start fuzz_texture_prepare off with
+    // pixels that are black now and then, for the mask.
+    for (int k = 0; k < 6; ++k) {
+        Bytes t = {std::uint8_t(k), std::uint8_t(5 + k), std::uint8_t(3 + k), std::uint8_t(k % 3), std::uint8_t(k % 2),
+                   std::uint8_t(k * 5 % 16), std::uint8_t(k & 1)};
+        for (int i = 0; i < 200; ++i) t.push_back(i % 7 == 0 ? 0 : Px(i, k, 0));
+        t.insert(t.end(), {1, 2, 1, 2, 1, 3, 1, 5, 9, 17});
+        Save(texture / ("t" + std::to_string(k)), t);
+    }
 
     // Stream inputs: an op script over a file made from the front of the input (the layout
     // fuzz_stream reads); any bytes make a valid script, these only start it off.

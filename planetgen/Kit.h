@@ -11,7 +11,7 @@ class TSurface;
 class TTexture;
 
 // Start-up of the kit: the engine's start-up and the blend unit's; runs once (a second call
-// returns at once). QuadList exists from program start. Returns 0.
+// returns at once). QuadList, DotlightList and HUDList exist from program start. Returns 0.
 int KitEntry();
 
 // Zoom factor of a horizontal field of view in degrees: 1 / tan(fov / 2).

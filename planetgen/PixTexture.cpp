@@ -1,5 +1,8 @@
 #include "planetgen/PixTexture.h"
 
+#include <new>
+
+#include "engine/GLContext.h"
 #include "engine/Global.h"
 #include "platform/random.h"
 #include "platform/system.h"
@@ -19,20 +22,40 @@ std::shared_ptr<TTexture> PixTTexture::LoadAnimTexturePixMap(const TPixmap& imag
     if (flags & TEX_CUBE_MAP) return TTexture::LoadCubeMapTexture(name, flags, std::move(tex));
     if (!FrameLayoutValid(image.width, image.height, frame_w, frame_h, first, count))
         return nullptr;  // the frames do not fit the image
-    if (!tex) tex = std::make_shared<TTexture>();
-    tex->file = name;
-    tex->file_abs = name;
-    tex->flags = flags;
-    tex->FilterFlags();
-    std::shared_ptr<TTexture> found = tex->TexInList();
-    if (found && found != tex) return found;
-    if (!found) TGlobal::loaded_textures.AddLast(tex);
-    // PreparePixmap adopts an RGBA8888 image as it is, so that one is copied; any other format
-    // is converted into new memory there (a view suffices, and keeps the source format's
-    // alpha test).
-    tex->PreparePixmap(image.format == PF_RGBA8888 ? image.Copy() : std::make_shared<TPixmap>(image));
-    tex->UploadFrames(frame_w, frame_h, first, count);
-    return tex;
+    if (!GLContextReady("LoadAnimTexturePixMap")) return nullptr;
+    try {
+        // An equal listed texture is looked for with the given texture's settings.
+        TTexture probe;
+        if (tex) probe = *tex;
+        probe.file = name;
+        probe.flags = flags;
+        probe.FilterFlags();
+        std::shared_ptr<TTexture> found = probe.TexInList();
+        if (found && found != tex) return found;
+        // PreparePixmap adopts an RGBA8888 image as it is, so that one is copied; any other
+        // format is converted into new memory there (a view suffices, and keeps the source
+        // format's alpha test).
+        PixmapPtr own = image.format == PF_RGBA8888 ? image.Copy() : std::make_shared<TPixmap>(image);
+        if (!own) {
+            debug_log("ERROR: Not enough memory for texture: " + name);
+            return nullptr;
+        }
+        TTexture staged;
+        staged.file = name;
+        staged.flags = probe.flags;
+        if (!staged.BuildFrames(std::move(own), frame_w, frame_h, first, count, tex.get())) return nullptr;
+        if (!tex) tex = std::make_shared<TTexture>();
+        tex->file = name;
+        tex->file_abs = name;
+        tex->flags = staged.flags;
+        // A listed tex given is the equal listed texture itself: it stays listed once.
+        if (!TGlobal::loaded_textures.Contains(tex.get())) TGlobal::loaded_textures.AddLast(tex);
+        tex->TakeFramesOf(staged);
+        return tex;
+    } catch (const std::bad_alloc&) {
+        debug_log("ERROR: Not enough memory for texture: " + name);
+        return nullptr;
+    }
 }
 
 std::shared_ptr<TBrush> PixTBrush::LoadBrushPixmap(const TPixmap& image, int flags, float u_scale, float v_scale) {

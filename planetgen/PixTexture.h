@@ -20,7 +20,10 @@ public:
     // random_range(1, 0) draw (the draw is always taken, advancing the seeded sequence).
     // tex null: a new texture. Added to loaded_textures unless an equal listed texture is
     // found (that one is returned). Flag 128 hands the name to the cube-map loader, which
-    // finds no such file: null. Null, listing nothing, when the frames do not fit the image.
+    // finds no such file: null. Null, listing nothing, when the frames do not fit the image,
+    // without a GL context, or when the texture's images cannot be held (said through the
+    // debug log; a given tex keeps what it held). The GL storage of a given tex is refilled
+    // when it has the frames' shape.
     static std::shared_ptr<TTexture> LoadAnimTexturePixMap(const TPixmap& image, int flags, int frame_w,
                                                            int frame_h, int first, int count,
                                                            std::shared_ptr<TTexture> tex = nullptr);

@@ -146,6 +146,7 @@ int TPlanet::Update() {
         // The face texture of the previous generation is filled again, under a new name,
         // with its pixmap and GL storage reused.
         std::shared_ptr<TTexture> tex = PixTTexture::LoadTexturePixMap(*FacePixmaps[f], 48, face_textures_[f]);
+        if (!tex) continue;  // no memory for it (said in the debug log): the face keeps its texture
         tex->TextureBlend(2);
         std::shared_ptr<TSurface> s = Planet->GetSurface(f + 1);
         std::shared_ptr<TBrush> b = TBrush::GetSurfaceBrush(s);

@@ -3,7 +3,7 @@
 #include "engine/Mesh.h"
 #include "engine/Pivot.h"
 #include "engine/Surface.h"
-#include "platform/degmath.h"
+#include "planetgen/AlignEntityToVector.h"
 
 namespace kestrel {
 
@@ -139,16 +139,8 @@ int TQuad::UpdateRotation(const std::shared_ptr<TEntity>& camera) {
 
 int TQuad::AlignToTarget(float px, float py, float pz, float roll) {
     PIVOT->PositionEntity(px, py, pz, 0);
-    const double X = px, Y0 = py, Z = pz;
-    const float yaw = static_cast<float>(-atan2_deg(X, Z));
-    const double sy = sin_deg(yaw), cy = cos_deg(yaw);
-    const float a = static_cast<float>(Z * sy + X * cy);
-    const float b = static_cast<float>(Z * cy - X * sy);
-    const float pitch = static_cast<float>(-atan2_deg(Y0, b));
-    const double sp = sin_deg(pitch), cp = cos_deg(pitch);
-    const float c = static_cast<float>(Y0 * cp - static_cast<double>(b) * sp);
-    float rl = static_cast<float>(-atan2_deg(a, c));
-    if (!(py >= 0.0f)) rl = rl + 180.0f;
+    float pitch = 0.0f, yaw = 0.0f, rl = 0.0f;
+    VectorAlignAngles(px, py, pz, pitch, yaw, rl);
     PIVOT->RotateEntity(pitch, yaw, rl + roll, 0);
     float r[3], u[3];
     PivotAxes(r, u);

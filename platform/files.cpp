@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,24 @@ bool file_is_regular(const std::string& path) {
 bool file_exists(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0;
+}
+
+int file_open_read(const std::string& path, std::int64_t* size) {
+    // Without O_NONBLOCK, opening a FIFO waits for a writer before any type check can run.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int reason = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        close(fd);
+        errno = reason;
+        return -1;
+    }
+    // Regular files ignore the flag; cleared so that reads behave as on any other descriptor.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (size) *size = static_cast<std::int64_t>(st.st_size);
+    return fd;
 }
 
 }  // namespace kestrel

@@ -1,6 +1,7 @@
 #pragma once
 // The current directory and tests on paths.
 
+#include <cstdint>
 #include <string>
 
 namespace kestrel {
@@ -14,5 +15,10 @@ bool change_dir(const std::string& path);
 bool file_is_regular(const std::string& path);
 // True when anything of that name exists: a file or a directory.
 bool file_exists(const std::string& path);
+// Opens a regular file for reading (close-on-exec) without blocking on the way: a FIFO or a
+// device is refused, never waited on. The descriptor, with the file's size in *size when size
+// is not null; -1 when it cannot be opened or is not a regular file (errno says which, EISDIR
+// for a directory, EINVAL for anything else). The caller closes the descriptor.
+int file_open_read(const std::string& path, std::int64_t* size = nullptr);
 
 }  // namespace kestrel

@@ -1,9 +1,13 @@
 // Image file loading: the whole file is read once and offered to each reader in turn.
 
-#include <cstdio>
-#include <string>
-#include <vector>
+#include <unistd.h>
 
+#include <cerrno>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "platform/files.h"
 #include "platform/image_readers.h"
 #include "platform/system.h"
 
@@ -11,22 +15,35 @@ namespace kestrel {
 
 namespace {
 
-// The file's bytes; false when it cannot be opened or read (a directory cannot be read).
-bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    std::uint8_t chunk[65536];
-    bool ok = true;
-    for (;;) {
-        const std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
-        out.insert(out.end(), chunk, chunk + n);
-        if (n < sizeof chunk) {
-            ok = !std::ferror(f);
-            break;
-        }
+// The whole of a regular file of at most IMAGE_FILE_MAX_BYTES. False when it cannot be
+// opened or read, is not a regular file, or is larger (said) or cannot be held (said).
+bool read_whole_file(const std::string& path, std::unique_ptr<std::uint8_t[]>& out, std::size_t& size) {
+    std::int64_t length = 0;
+    const int fd = file_open_read(path, &length);
+    if (fd < 0) return false;
+    if (length > IMAGE_FILE_MAX_BYTES) {
+        close(fd);
+        debug_log("ERROR: Image file too large: " + path + " (at most " + std::to_string(IMAGE_FILE_MAX_BYTES) +
+                  " bytes)");
+        return false;
     }
-    std::fclose(f);
-    return ok;
+    out.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(length)]);
+    if (!out) {
+        close(fd);
+        debug_log("ERROR: Not enough memory to read image file: " + path);
+        return false;
+    }
+    // Exactly the size found when opened: a file that grows meanwhile is read as it was.
+    std::size_t done = 0;
+    while (done < static_cast<std::size_t>(length)) {
+        const ssize_t n = read(fd, out.get() + done, static_cast<std::size_t>(length) - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // an error, or the file shrank
+        done += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    size = done;
+    return done == static_cast<std::size_t>(length);
 }
 
 }  // namespace
@@ -39,14 +56,31 @@ bool image_size_allowed(long long width, long long height, const char* format_na
     return false;
 }
 
+void image_log_no_memory(long long width, long long height, const char* format_name) {
+    debug_log(std::string("ERROR: Not enough memory for image: ") + format_name + " of " + std::to_string(width) +
+              "x" + std::to_string(height));
+}
+
+PixmapPtr image_pixmap_create(int width, int height, int format, const char* format_name) {
+    PixmapPtr p = pixmap_create_unfilled(width, height, format);
+    if (!p) image_log_no_memory(width, height, format_name);
+    return p;
+}
+
 PixmapPtr pixmap_load(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
-    if (!read_whole_file(path, bytes) || bytes.empty()) return nullptr;
-    using Reader = PixmapPtr (*)(const std::uint8_t*, std::size_t);
-    for (Reader read : {image_read_tga, image_read_jpeg, image_read_png, image_read_bmp}) {
-        if (PixmapPtr p = read(bytes.data(), bytes.size())) return p;
+    try {
+        std::unique_ptr<std::uint8_t[]> bytes;
+        std::size_t size = 0;
+        if (!read_whole_file(path, bytes, size) || size == 0) return nullptr;
+        using Reader = PixmapPtr (*)(const std::uint8_t*, std::size_t);
+        for (Reader read : {image_read_tga, image_read_jpeg, image_read_png, image_read_bmp}) {
+            if (PixmapPtr p = read(bytes.get(), size)) return p;
+        }
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        // Large buffers are asked for without throwing; this is a small one at the very end.
+        return nullptr;
     }
-    return nullptr;
 }
 
 }  // namespace kestrel

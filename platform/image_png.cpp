@@ -3,12 +3,14 @@
 // objects are made between stages.
 
 #include <png.h>
-#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <new>
 
+#include "platform/file_replacement.h"
 #include "platform/image_readers.h"
 
 namespace kestrel {
@@ -34,6 +36,7 @@ void png_read_mem(png_structp png, png_bytep out, std::size_t n) {
 struct PngHeader {
     png_uint_32 width, height;
     int channels;
+    int passes;  // 7 when interlaced, else 1
 };
 
 // Reads the chunks up to the image data and sets the transforms to 8-bit grey, RGB or RGBA
@@ -54,7 +57,7 @@ bool png_stage_header(png_structp png, png_infop info, PngHeader* out) {
     const bool key = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     if (key) png_set_tRNS_to_alpha(png);
     if (color == PNG_COLOR_TYPE_GRAY_ALPHA || (color == PNG_COLOR_TYPE_GRAY && key)) png_set_gray_to_rgb(png);
-    png_set_interlace_handling(png);
+    out->passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     out->width = png_get_image_width(png, info);
     out->height = png_get_image_height(png, info);
@@ -62,9 +65,19 @@ bool png_stage_header(png_structp png, png_infop info, PngHeader* out) {
     return true;
 }
 
-bool png_stage_rows(png_structp png, png_bytepp rows) {
+// The first row (of the first pass, when interlaced) into `row`.
+bool png_stage_first_row(png_structp png, png_bytep row) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_read_image(png, rows);
+    png_read_row(png, row, nullptr);
+    return true;
+}
+
+// Every other row of every pass into the image, then the chunks after the image data. An
+// interlaced pass writes only its own pixels into a row, so rows build up over the passes.
+bool png_stage_rows(png_structp png, TPixmap* out, int passes) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = pass == 0 ? 1 : 0; y < out->height; ++y) png_read_row(png, out->RowAddress(y), nullptr);
     png_read_end(png, nullptr);
     return true;
 }
@@ -101,14 +114,26 @@ std::uint32_t be32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
+// True when a file of `size` bytes can hold the image data its header declares: deflate
+// expands at most 1032:1, and the data is at least one filter byte and the packed samples
+// per row (interlacing only adds to it).
+bool png_long_enough(const std::uint8_t* data, std::size_t size) {
+    const unsigned long long width = be32(data + 16), height = be32(data + 20);
+    const unsigned depth = data[24], color = data[25];
+    const unsigned channels = color == 2 ? 3 : color == 4 ? 2 : color == 6 ? 4 : 1;
+    const unsigned long long row = (width * channels * depth + 7) / 8 + 1;
+    return static_cast<unsigned long long>(size) * 1032 >= row * height;
+}
+
 }  // namespace
 
 PixmapPtr image_read_png(const std::uint8_t* data, std::size_t size) {
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return nullptr;
-    // The size is checked here, where it can be reported; libpng's own limit is the same.
-    if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0 &&
-        !image_size_allowed(be32(data + 16), be32(data + 20), "PNG"))
-        return nullptr;
+    if (size >= 26 && std::memcmp(data + 12, "IHDR", 4) == 0) {
+        // The size is checked here, where it can be reported; libpng's own limit is the same.
+        if (!image_size_allowed(be32(data + 16), be32(data + 20), "PNG")) return nullptr;
+        if (!png_long_enough(data, size)) return nullptr;  // too short to hold its own image
+    }
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_quiet);
     if (!png) return nullptr;
     png_infop info = png_create_info_struct(png);
@@ -121,12 +146,17 @@ PixmapPtr image_read_png(const std::uint8_t* data, std::size_t size) {
             const int format = hdr.channels == 1 ? PF_I8
                              : hdr.channels == 3 ? PF_RGB888
                              : hdr.channels == 4 ? PF_RGBA8888 : 0;
-            if (format && image_size_allowed(hdr.width, hdr.height, "PNG"))
-                out = pixmap_create_unfilled(static_cast<int>(hdr.width), static_cast<int>(hdr.height), format);
+            // The image is only taken once its first row has decoded: a file whose data is
+            // broken from the start costs one row.
+            const std::size_t row_bytes = static_cast<std::size_t>(hdr.width) * hdr.channels;
+            std::unique_ptr<png_byte[]> first(format && image_size_allowed(hdr.width, hdr.height, "PNG")
+                                                  ? new (std::nothrow) png_byte[row_bytes]()
+                                                  : nullptr);
+            if (first && png_stage_first_row(png, first.get()))
+                out = image_pixmap_create(static_cast<int>(hdr.width), static_cast<int>(hdr.height), format, "PNG");
             if (out) {  // every row is written by the decoder or the image is dropped
-                std::vector<png_bytep> rows(hdr.height);
-                for (png_uint_32 y = 0; y < hdr.height; ++y) rows[y] = out->RowAddress(static_cast<int>(y));
-                if (!png_stage_rows(png, rows.data())) out.reset();
+                std::memcpy(out->RowAddress(0), first.get(), row_bytes);
+                if (!png_stage_rows(png, out.get(), hdr.passes)) out.reset();
             }
         }
     }
@@ -138,19 +168,19 @@ bool pixmap_save_png(const TPixmap& p, const std::string& path, int compression)
     if (p.width <= 0 || p.height <= 0 || !p.pixels || p.BytesPerPixel() == 0) return false;
     if (compression < 0) compression = 0;
     if (compression > 9) compression = 9;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    struct stat st {};
-    const bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-    std::vector<png_byte> row(static_cast<std::size_t>(p.width) * 3);
+    std::unique_ptr<png_byte[]> row(new (std::nothrow) png_byte[static_cast<std::size_t>(p.width) * 3]);
+    if (!row) {
+        errno = ENOMEM;
+        return false;
+    }
+    // The old file stays whole until the new one is: it is replaced in one rename at the end.
+    FileReplacement out(path);
+    if (!out.File()) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_quiet);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = info && png_stage_write(png, info, f, &p, row.data(), compression);
+    const bool written = info && png_stage_write(png, info, out.File(), &p, row.get(), compression);
     if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
-    ok = ok && std::fflush(f) == 0 && !std::ferror(f);
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok && regular) std::remove(path.c_str());  // leave no partial file behind
-    return ok;
+    return written && out.Commit();
 }
 
 }  // namespace kestrel

@@ -3,7 +3,24 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
+namespace {
+
+// stb_image allocates through the C++ allocator like the rest of the image code, so that its
+// images can be handed on to a pixmap. It only ever grows a buffer in the readers left out.
+[[maybe_unused]] void* stb_realloc_sized(void* p, std::size_t old_size, std::size_t new_size) {
+    void* q = ::operator new(new_size, std::nothrow);
+    if (q && p) std::memcpy(q, p, std::min(old_size, new_size));
+    if (q) ::operator delete(p);
+    return q;
+}
+
+}  // namespace
+
+#define STBI_MALLOC(size) ::operator new(size, std::nothrow)
+#define STBI_FREE(p) ::operator delete(p)
+#define STBI_REALLOC_SIZED(p, old_size, new_size) stb_realloc_sized(p, old_size, new_size)
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_BMP
@@ -18,6 +35,8 @@
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #include <stb_image.h>
 #pragma GCC diagnostic pop
+
+#include <memory>
 
 #include "platform/image_readers.h"
 
@@ -84,13 +103,15 @@ bool tga_long_enough(const std::uint8_t* d, std::size_t size) {
 }
 
 // BMP pixel rows (stb_image reads no run-length BMP) padded to 4 bytes, after the file header
-// and the info header.
+// and the info header. Only the format's bit depths count: with any other (0 above all, whose
+// rows would take no bytes) the file is refused before stb_image takes the image's memory.
 bool bmp_long_enough(const std::uint8_t* d, std::size_t size, int width, int height) {
     if (size < 18) return false;
     const std::uint32_t header = le32(d + 14);
     const std::size_t bpp_at = header == 12 ? 24 : 28;
     if (size < bpp_at + 2) return false;
     const unsigned long long bpp = le16(d + bpp_at);
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
     const unsigned long long row = (static_cast<unsigned long long>(width) * bpp + 31) / 32 * 4;
     return size >= 14ull + header + row * static_cast<unsigned long long>(height);
 }
@@ -101,28 +122,45 @@ PixmapPtr read_stb(const std::uint8_t* data, std::size_t size, bool bmp) {
     int w = 0, h = 0, n = 0;
     // The header alone first: the size is checked before stb_image allocates the image.
     if (!stbi_info_from_callbacks(&io, &src, &w, &h, &n) || src.overrun) return nullptr;
-    if (!image_size_allowed(w, h, bmp ? "BMP" : "TGA")) return nullptr;
-    if (bmp ? !bmp_long_enough(data, size, w, h) : !tga_long_enough(data, size)) return nullptr;
+    // The header reports the height of a BMP stored top-down negated.
+    const long long height = bmp && h < 0 ? -static_cast<long long>(h) : h;
+    if (!image_size_allowed(w, height, bmp ? "BMP" : "TGA")) return nullptr;
+    if (bmp ? !bmp_long_enough(data, size, w, static_cast<int>(height)) : !tga_long_enough(data, size))
+        return nullptr;
     src = StbSource{data, size, 0, false};
     stbi_uc* px = stbi_load_from_callbacks(&io, &src, &w, &h, &n, 0);
-    if (!px) return nullptr;
-    PixmapPtr out;
-    const int format = n == 1 ? PF_I8 : n == 3 ? PF_RGB888 : PF_RGBA8888;
-    if (!src.overrun && n >= 1 && n <= 4) out = pixmap_create(w, h, format);
-    if (out) {
+    if (!px) {
+        const char* why = stbi_failure_reason();
+        if (why && std::strcmp(why, "outofmem") == 0) image_log_no_memory(w, h, bmp ? "BMP" : "TGA");
+        return nullptr;
+    }
+    std::unique_ptr<stbi_uc, void (*)(stbi_uc*)> image(px, [](stbi_uc* p) { stbi_image_free(p); });
+    if (src.overrun || n < 1 || n > 4) return nullptr;  // read past the end: not the file's own pixels
+    if (n == 2) {  // grey + alpha widens to RGBA
+        PixmapPtr out = image_pixmap_create(w, h, PF_RGBA8888, bmp ? "BMP" : "TGA");
+        if (!out) return nullptr;
         const stbi_uc* s = px;
         for (int y = 0; y < h; ++y) {
             std::uint8_t* d = out->RowAddress(y);
-            if (n == 2) {  // grey + alpha widens to RGBA
-                for (int x = 0; x < w; ++x, s += 2, d += 4) d[0] = d[1] = d[2] = s[0], d[3] = s[1];
-            } else {
-                std::memcpy(d, s, static_cast<std::size_t>(w) * n);
-                s += static_cast<std::size_t>(w) * n;
-            }
+            for (int x = 0; x < w; ++x, s += 2, d += 4) d[0] = d[1] = d[2] = s[0], d[3] = s[1];
         }
+        return out;
     }
-    stbi_image_free(px);
-    return out;
+    // Other layouts are the pixmap's own: the decoded rows are handed on, not copied.
+    try {
+        auto out = std::make_shared<TPixmap>();
+        out->width = w;
+        out->height = h;
+        out->pitch = w * n;
+        out->format = n == 1 ? PF_I8 : n == 3 ? PF_RGB888 : PF_RGBA8888;
+        out->pixels = px;
+        // Should the shared owner fail to be made, it frees the rows itself.
+        out->memory = std::shared_ptr<std::uint8_t[]>(image.release(), [](std::uint8_t* p) { stbi_image_free(p); });
+        return out;
+    } catch (const std::bad_alloc&) {
+        image_log_no_memory(w, h, bmp ? "BMP" : "TGA");
+        return nullptr;
+    }
 }
 
 }  // namespace

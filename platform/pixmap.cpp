@@ -3,6 +3,7 @@
 #include <cassert>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/image_readers.h"
@@ -206,7 +207,7 @@ void TPixmap::WritePixel(int x, int y, std::uint32_t argb) {
 }
 
 std::shared_ptr<TPixmap> TPixmap::Copy() const {
-    PixmapPtr out = pixmap_create(width, height, format);
+    PixmapPtr out = pixmap_create_unfilled(width, height, format);
     if (!out) return out;
     const std::size_t row_bytes = static_cast<std::size_t>(width) * BytesPerPixel();
     for (int y = 0; y < height; ++y) std::memcpy(out->RowAddress(y), RowAddress(y), row_bytes);
@@ -220,14 +221,6 @@ std::shared_ptr<TPixmap> TPixmap::Convert(int to_format) const {
     PixmapPtr out = pixmap_create_unfilled(width, height, to_format);  // every pixel is written
     if (out) fn(*this, *out);
     return out;
-}
-
-bool TPixmap::ConvertInto(TPixmap& out) const {
-    if (out.width != width || out.height != height) return false;  // no pixel-for-pixel copy
-    ConvertFn fn = converter(format, out.format);
-    if (!fn) return false;
-    fn(*this, out);
-    return true;
 }
 
 std::shared_ptr<TPixmap> TPixmap::Window(int x, int y, int w, int h) const {
@@ -257,20 +250,26 @@ PixmapPtr create(int width, int height, int format, int align, bool zero_fill) {
     const long long pitch = (row + align - 1) / align * align;
     const long long bytes = pitch * height;
     if (bytes > INT_MAX) return nullptr;  // pitch and offsets are ints
-    auto p = std::make_shared<TPixmap>();
-    p->width = width;
-    p->height = height;
-    p->pitch = static_cast<int>(pitch);
-    p->format = format;
-    if (zero_fill) {
-        p->memory = std::make_shared<std::uint8_t[]>(static_cast<std::size_t>(bytes));
-    } else {
-        p->memory = std::make_shared_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(bytes));
-        if (pitch > row)
-            for (int y = 0; y < height; ++y) std::memset(p->memory.get() + y * pitch + row, 0, pitch - row);
+    // Pixel memory comes from a non-throwing allocation: an image too large for the machine
+    // is a null result like any other that cannot be made.
+    const auto n = static_cast<std::size_t>(bytes);
+    std::uint8_t* raw = zero_fill ? new (std::nothrow) std::uint8_t[n]() : new (std::nothrow) std::uint8_t[n];
+    if (!raw) return nullptr;
+    try {
+        std::shared_ptr<std::uint8_t[]> memory(raw);  // frees raw itself if it throws
+        auto p = std::make_shared<TPixmap>();
+        p->width = width;
+        p->height = height;
+        p->pitch = static_cast<int>(pitch);
+        p->format = format;
+        if (!zero_fill && pitch > row)
+            for (int y = 0; y < height; ++y) std::memset(raw + y * pitch + row, 0, pitch - row);
+        p->memory = std::move(memory);
+        p->pixels = raw;
+        return p;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
     }
-    p->pixels = p->memory.get();
-    return p;
 }
 
 }  // namespace
@@ -289,33 +288,34 @@ PixmapPtr pixmap_copy(const TPixmap& p) { return p.Copy(); }
 PixmapPtr pixmap_convert(const TPixmap& p, int format) { return p.Convert(format); }
 PixmapPtr pixmap_window(const TPixmap& p, int x, int y, int w, int h) { return p.Window(x, y, w, h); }
 
-PixmapPtr pixmap_mask(const TPixmap& p, int r, int g, int b) {
-    PixmapPtr src = p.Convert(PF_RGBA8888);
-    if (!src) return src;
-    PixmapPtr out = pixmap_create(p.width, p.height, PF_RGBA8888);
+bool pixmap_mask_in_place(TPixmap& p, int r, int g, int b) {
+    if (p.format != PF_RGBA8888) return false;
     const std::uint32_t key = (static_cast<std::uint32_t>(r & 255) << 16) |
                               (static_cast<std::uint32_t>(g & 255) << 8) | static_cast<std::uint32_t>(b & 255);
-    auto is_key = [&](const std::uint8_t* s) {
+    auto has_key_colour = [&](const std::uint8_t* s) {
         return ((std::uint32_t{s[0]} << 16) | (std::uint32_t{s[1]} << 8) | s[2]) == key;
     };
+    // Pixels are done in row order, so of a pixel's neighbours those before it are done
+    // already: a done key pixel has alpha 0 (its colour may have changed) and every other
+    // done pixel alpha 255 with its colour kept. Pixels after it are untouched.
     const int w = p.width, h = p.height;
     for (int y = 0; y < h; ++y) {
-        const std::uint8_t* s = src->RowAddress(y);
-        std::uint8_t* d = out->RowAddress(y);
-        for (int x = 0; x < w; ++x, s += 4, d += 4) {
-            if (!is_key(s)) {
-                d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
+        std::uint8_t* d = p.RowAddress(y);
+        for (int x = 0; x < w; ++x, d += 4) {
+            if (!has_key_colour(d)) {
+                d[3] = 255;
                 continue;
             }
             // Average of the 8-neighbours that are not the key colour; the key colour if none.
             unsigned sr = 0, sg = 0, sb = 0, n = 0;
             for (int ny = y - 1; ny <= y + 1; ++ny) {
                 if (ny < 0 || ny >= h) continue;
-                const std::uint8_t* row = src->RowAddress(ny);
+                const std::uint8_t* row = p.RowAddress(ny);
                 for (int nx = x - 1; nx <= x + 1; ++nx) {
                     if (nx < 0 || nx >= w || (nx == x && ny == y)) continue;
                     const std::uint8_t* q = row + nx * 4;
-                    if (is_key(q)) continue;
+                    const bool done = ny < y || (ny == y && nx < x);
+                    if (done ? q[3] == 0 : has_key_colour(q)) continue;
                     sr += q[0], sg += q[1], sb += q[2], ++n;
                 }
             }
@@ -323,12 +323,16 @@ PixmapPtr pixmap_mask(const TPixmap& p, int r, int g, int b) {
                 d[0] = static_cast<std::uint8_t>(sr / n);
                 d[1] = static_cast<std::uint8_t>(sg / n);
                 d[2] = static_cast<std::uint8_t>(sb / n);
-            } else {
-                d[0] = s[0], d[1] = s[1], d[2] = s[2];
             }
             d[3] = 0;
         }
     }
+    return true;
+}
+
+PixmapPtr pixmap_mask(const TPixmap& p, int r, int g, int b) {
+    PixmapPtr out = p.Convert(PF_RGBA8888);  // a copy when it is RGBA8888 already
+    if (out) pixmap_mask_in_place(*out, r, g, b);
     return out;
 }
 
@@ -336,10 +340,14 @@ PixmapPtr pixmap_resize(const TPixmap& p, int width, int height) {
     PixmapPtr out = pixmap_create_unfilled(width, height, p.format);  // every pixel is written
     if (!out || p.width <= 0 || p.height <= 0) return nullptr;
     const bool halving = is_halving(p, width, height);
-    switch (p.BytesPerPixel()) {
-        case 1: halving ? halve_rows<1>(p, *out) : resize_rows<1>(p, *out); break;
-        case 3: halving ? halve_rows<3>(p, *out) : resize_rows<3>(p, *out); break;
-        default: halving ? halve_rows<4>(p, *out) : resize_rows<4>(p, *out); break;
+    try {
+        switch (p.BytesPerPixel()) {
+            case 1: halving ? halve_rows<1>(p, *out) : resize_rows<1>(p, *out); break;
+            case 3: halving ? halve_rows<3>(p, *out) : resize_rows<3>(p, *out); break;
+            default: halving ? halve_rows<4>(p, *out) : resize_rows<4>(p, *out); break;
+        }
+    } catch (const std::bad_alloc&) {
+        return nullptr;  // no memory for the filter taps
     }
     return out;
 }

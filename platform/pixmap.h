@@ -45,9 +45,6 @@ public:
     std::shared_ptr<TPixmap> Copy() const;
     // A new pixmap in `format` (a copy when the format is already that).
     std::shared_ptr<TPixmap> Convert(int format) const;
-    // Converts into `out`, which keeps its format and memory. False, changing nothing, when
-    // the sizes differ or a format is unknown.
-    bool ConvertInto(TPixmap& out) const;
     // A pixmap sharing this one's memory and pitch for the rectangle (x, y, w, h),
     // clipped to this pixmap; null when nothing is left.
     std::shared_ptr<TPixmap> Window(int x, int y, int w, int h) const;
@@ -56,7 +53,8 @@ public:
 using PixmapPtr = std::shared_ptr<TPixmap>;
 
 // A new zero-filled pixmap; rows padded to a multiple of `align` bytes (1, 2, 4, 8, ...).
-// Null for a non-positive size, an unknown format or more than 2 GiB of pixels.
+// Null for a non-positive size, an unknown format, more than 2 GiB of pixels, or memory that
+// cannot be had. Every operation below that makes a pixmap is null in those cases too.
 PixmapPtr pixmap_create(int width, int height, int format, int align = 4);
 std::uint32_t pixmap_read_pixel(const TPixmap& p, int x, int y);
 void pixmap_write_pixel(TPixmap& p, int x, int y, std::uint32_t argb);
@@ -67,6 +65,9 @@ PixmapPtr pixmap_window(const TPixmap& p, int x, int y, int w, int h);
 // their 8 neighbours that are not of that colour (the colour stays when there are none);
 // every other pixel gets alpha 255.
 PixmapPtr pixmap_mask(const TPixmap& p, int r, int g, int b);
+// pixmap_mask done on an RGBA8888 pixmap itself, with no second image; false, changing
+// nothing, for any other format.
+bool pixmap_mask_in_place(TPixmap& p, int r, int g, int b);
 // A new pixmap of (width, height) in the source format, bilinear filtered with pixel centres
 // aligned (halving averages 2x2 blocks); edges are clamped. Null for a non-positive size.
 PixmapPtr pixmap_resize(const TPixmap& p, int width, int height);
@@ -75,11 +76,21 @@ PixmapPtr pixmap_resize(const TPixmap& p, int width, int height);
 // texture. Larger images are refused from their header, before any pixel memory is taken.
 constexpr int IMAGE_MAX_SIDE = 16384;
 
+// Largest image file pixmap_load reads: an uncompressed 32-bit image of IMAGE_MAX_SIDE a
+// side, with 16 MiB to spare for headers, colour maps and chunk framing. No image the
+// readers accept needs a larger file (a stored 16-bit RGBA PNG of that size would).
+constexpr std::int64_t IMAGE_FILE_MAX_BYTES =
+    std::int64_t{IMAGE_MAX_SIDE} * IMAGE_MAX_SIDE * 4 + (std::int64_t{16} << 20);
+
 // Loads an image file, trying the TGA, JPEG, PNG and BMP readers. The pixmap keeps the
-// file's own format (an RGB file comes back without alpha). Null when no reader can read it,
-// or when it declares a side over IMAGE_MAX_SIDE (said through the debug log).
+// file's own format (an RGB file comes back without alpha). Null when no reader can read it;
+// only regular files are read (a FIFO or device is refused without waiting). Said through
+// the debug log: a file over IMAGE_FILE_MAX_BYTES, an image declaring a side over
+// IMAGE_MAX_SIDE, a JPEG whose data ends before its last row, and memory that cannot be had.
 PixmapPtr pixmap_load(const std::string& path);
-// Writes 24-bit RGB PNG with zlib compression level 0..9; false when it cannot be written.
+// Writes 24-bit RGB PNG with zlib compression level 0..9; false (errno set) when it cannot
+// be written. The file is replaced whole (FileReplacement): a save that fails or is cut short
+// leaves the previous file as it was and no partial or temporary file behind.
 bool pixmap_save_png(const TPixmap& p, const std::string& path, int compression);
 
 }  // namespace kestrel

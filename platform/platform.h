@@ -14,6 +14,7 @@
 #include "platform/system.h"
 #include "platform/stream.h"
 #include "platform/files.h"
+#include "platform/file_replacement.h"
 #include "platform/bank.h"
 
 namespace kestrel {

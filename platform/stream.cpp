@@ -1,11 +1,12 @@
 #include "platform/stream.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/system.h"
 #include "platform/text.h"
 
@@ -169,15 +170,16 @@ bool TStream::Close() {
 StreamPtr stream_open_read(const std::string& url) {
     std::string path = url;
     if (path.rfind(kLittleEndian, 0) == 0) path.erase(0, sizeof kLittleEndian - 1);
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return nullptr;
-    struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(f);
+    std::int64_t size = 0;
+    const int fd = file_open_read(path, &size);
+    if (fd < 0) return nullptr;
+    std::FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        close(fd);
         return nullptr;
     }
     std::setvbuf(f, nullptr, _IONBF, 0);  // the stream buffers for itself
-    return std::make_shared<TStream>(f, false, static_cast<std::int64_t>(st.st_size));
+    return std::make_shared<TStream>(f, false, size);
 }
 
 StreamPtr stream_open_write(const std::string& path) {

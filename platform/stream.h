@@ -65,7 +65,8 @@ private:
 using StreamPtr = std::shared_ptr<TStream>;
 
 // Opens a regular file for reading; url is a path, optionally prefixed "littleendian::".
-// Null when it cannot be opened (missing, unreadable or a directory).
+// Null when it cannot be opened (missing, unreadable, a directory, a FIFO or a device; none
+// of them is waited on).
 StreamPtr stream_open_read(const std::string& url);
 // Creates the file, or empties it when it exists, for writing. Null when it cannot.
 StreamPtr stream_open_write(const std::string& path);

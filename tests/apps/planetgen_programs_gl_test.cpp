@@ -412,6 +412,37 @@ TEST_F(PlanetProgramsExclusive, AloneWithoutTexturesAndWithAnUnwritableMap) {
     fs::remove_all(folder);
 }
 
+// A brush image that is valid but too large for the memory the program may take (the
+// sanitizer's allocation limit stands in for a smaller machine) is named on standard error
+// like a missing one; the program makes its planets without it and ends as usual.
+TEST_F(PlanetProgramsExclusive, BrushImageTooLargeForTheMemory) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "needs the sanitizer's allocation limit";
+#else
+    const fs::path bare = StartFolder("huge-brush");
+    const fs::path folder = StartFolder("huge-brush-start");
+    fs::copy_file(ProgramPath("moon"), bare / "planetgen-moon");
+    fs::copy(ProgramPath("moon").parent_path() / "textures", bare / "textures");
+    {
+        // 8192 x 4096 RGB: 96 MB decoded from a file of about 100 KB.
+        PixmapPtr huge = pixmap_create(8192, 4096, PF_RGB888);
+        ASSERT_TRUE(huge);
+        ASSERT_TRUE(pixmap_save_png(*huge, (bare / "textures" / "moon1.png").string(), 9));
+    }
+    ASSERT_NO_FATAL_FAILURE(
+        Start(bare / "planetgen-moon", folder, "allocator_may_return_null=1:max_allocation_size_mb=48"));
+    EXPECT_NE(run_->Err().find("textures/moon1.png"), std::string::npos) << run_->Err();
+    EXPECT_EQ(run_->Err().find("textures/crater.png"), std::string::npos) << run_->Err();
+    EXPECT_TRUE(SeeScreen([&](const Shot& s) { return MarkerNear(s, 256, 128); }));
+    ASSERT_TRUE(Key("Escape"));
+    int status = -1;
+    ASSERT_TRUE(run_->WaitExit(10, status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run_->Err();
+    fs::remove_all(bare);
+    fs::remove_all(folder);
+#endif
+}
+
 // Without a display a program says in one line that its window could not be opened and that
 // a display is needed, and ends at once with a failure status, having made no planet.
 TEST(PlanetProgramsWithoutDisplay, SayWhyAndEndAtOnce) {

@@ -399,7 +399,7 @@ TEST_F(TextureGL, RefillingWithTheSameShapeKeepsTheNames) {
     expect_levels(*t, 40);
 }
 
-// The image a texture holds is refilled in place only while nobody else holds it.
+// A reload never writes into the image the texture held: whoever else holds it keeps it.
 TEST_F(TextureGL, RefillLeavesAnImageHeldElsewhereAlone) {
     WritePng("a.png", 4, 4, [](int, int) { return 0x100000u; });
     WritePng("b.png", 4, 4, [](int, int) { return 0x200000u; });

@@ -81,7 +81,8 @@ TEST(InputKeyCode, KeysMapToVirtualKeyCodes) {
     const std::pair<int, int> cases[] = {
         {GLFW_KEY_ESCAPE, 27},     {GLFW_KEY_TAB, 9},         {GLFW_KEY_ENTER, 13},    {GLFW_KEY_KP_ENTER, 13},
         {GLFW_KEY_BACKSPACE, 8},   {GLFW_KEY_A, 65},          {GLFW_KEY_Z, 90},        {GLFW_KEY_0, 48},
-        {GLFW_KEY_9, 57},          {GLFW_KEY_KP_0, 96},       {GLFW_KEY_KP_9, 105},    {GLFW_KEY_KP_MULTIPLY, 106},
+        {GLFW_KEY_9, 57},          {GLFW_KEY_KP_0, 96},       {GLFW_KEY_KP_1, 97},     {GLFW_KEY_KP_5, 101},
+        {GLFW_KEY_KP_9, 105},      {GLFW_KEY_KP_MULTIPLY, 106},
         {GLFW_KEY_KP_ADD, 107},    {GLFW_KEY_KP_SUBTRACT, 109}, {GLFW_KEY_KP_DECIMAL, 110}, {GLFW_KEY_KP_DIVIDE, 111},
         {GLFW_KEY_F1, 112},        {GLFW_KEY_F12, 123},       {GLFW_KEY_LEFT, 37},     {GLFW_KEY_UP, 38},
         {GLFW_KEY_RIGHT, 39},      {GLFW_KEY_DOWN, 40},       {GLFW_KEY_LEFT_SHIFT, 160}, {GLFW_KEY_RIGHT_SHIFT, 161},

@@ -66,21 +66,13 @@ TEST(Pixmap, ConvertMatchesPixelReadsInEveryPair) {
             PixmapPtr dst = pixmap_convert(*src, to);
             ASSERT_TRUE(dst);
             EXPECT_EQ(dst->format, to);
-            // The same into an existing pixmap of the target format, over old content.
-            PixmapPtr into = Filled(4, 1, to, 0x7F7F7F7F);
-            ASSERT_TRUE(src->ConvertInto(*into));
             PixmapPtr expect = pixmap_create(4, 1, to);
             for (int x = 0; x < 4; ++x) {
                 expect->WritePixel(x, 0, src->ReadPixel(x, 0));
                 EXPECT_EQ(dst->ReadPixel(x, 0), expect->ReadPixel(x, 0)) << from << " -> " << to << " x " << x;
-                EXPECT_EQ(into->ReadPixel(x, 0), expect->ReadPixel(x, 0)) << from << " into " << to << " x " << x;
             }
         }
     }
-    // Another size: nothing is written.
-    PixmapPtr small = Filled(3, 1, PF_RGBA8888, 0x11223344);
-    EXPECT_FALSE(Filled(4, 1, PF_RGB888, 0xFFFFFFFF)->ConvertInto(*small));
-    EXPECT_EQ(small->ReadPixel(2, 0), 0x11223344u);
 }
 
 TEST(Pixmap, WindowSharesMemoryAndIsClipped) {

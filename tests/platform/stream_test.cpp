@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "platform/support/in_child.h"
 #include "platform/support/temp_dir.h"
 #include "platform/system.h"
 
@@ -110,6 +111,18 @@ TEST_F(Stream, ReadsPastTheEndRaise) {
     w->Seek(INT64_MAX - 2);
     EXPECT_THROW(w->WriteInt(1), KestrelError);
     EXPECT_EQ(w->Pos(), INT64_MAX - 2);
+}
+
+// Opening for reading never waits: a FIFO without a writer is refused at once, like a device.
+TEST_F(Stream, OpenForReadingRefusesWhatIsNotARegularFile) {
+    const std::string fifo = dir.File("fifo.b3d");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_TRUE(
+        InChildWithin(20, [&] { return !stream_open_read(fifo) && !stream_open_read("littleendian::" + fifo); }));
+    struct stat st {};
+    if (stat("/dev/null", &st) == 0) {
+        EXPECT_FALSE(stream_open_read("/dev/null"));
+    }
 }
 
 TEST_F(Stream, OpenFailuresAndWrongDirection) {

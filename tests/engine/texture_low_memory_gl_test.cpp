@@ -1,0 +1,147 @@
+// Textures loaded on a machine short of memory, and what a load holds at once.
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/Global.h"
+#include "engine/Texture.h"
+#include "platform/graphics.h"
+#include "platform/pixmap.h"
+#include "platform/support/allocation_limit.h"
+#include "platform/support/image_bytes.h"
+#include "platform/support/temp_dir.h"
+#include "platform/system.h"
+#include "support/world.h"
+
+using namespace kestrel;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kKiB = 1024, kMiB = 1024 * 1024;
+
+// Smooth samples: their PNG files are far smaller than their images; no sample is 0, so a
+// mask finds nothing to change.
+std::uint8_t Smooth(int x, int y, int c) { return static_cast<std::uint8_t>(1 + (x / 4 + y / 3 + c * 50) % 250); }
+
+// A small window, a temporary working directory for the image files, the default filter
+// ("", 9) and an empty texture list around each test; debug-log lines collected.
+class TextureLowMemoryGL : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { opened_ = graphics_open(64, 64, 0, 0, 42) && glewInit() == GLEW_OK; }
+    static void TearDownTestSuite() { graphics_close(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(opened_) << "no window under this display";
+        old_dir_ = fs::current_path();
+        fs::current_path(dir_.path());
+        ResetWorld();
+        debug_log_set_hook([this](const std::string& text) { log_.push_back(text); });
+    }
+    void TearDown() override {
+        debug_log_set_hook(nullptr);
+        ResetWorld();
+        fs::current_path(old_dir_);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+
+    static inline bool opened_ = false;
+    TempDir dir_;
+    fs::path old_dir_;
+    std::vector<std::string> log_;
+};
+
+// A texture whose images cannot be held gives null and one line, lists nothing and leaves a
+// texture passed in to be filled as it was; nothing is thrown.
+TEST_F(TextureLowMemoryGL, TexturesTooLargeForTheMemoryGiveNullAndChangeNothing) {
+    dir_.Write("grey1024.png", EncodePng(1024, 1024, 0, Smooth));
+    dir_.Write("grey1000.png", EncodePng(1000, 1000, 0, Smooth));
+    dir_.Write("faces.png", EncodePng(6 * 256, 256, 0, Smooth));
+    const std::string no_image = "ERROR: Not enough memory for image: PNG of 1024x1024";
+    struct Case {
+        const char* what;
+        std::string file;
+        int flags, frame_count;
+        std::size_t limit;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"the decoded image", "grey1024.png", 0, 1, 512 * kKiB, no_image},
+        {"its RGBA form", "grey1024.png", 4, 1, 2 * kMiB, "ERROR: Not enough memory for texture: grey1024.png"},
+        // 1000 x 1000 RGBA fits; raised to 1024 x 1024 for the upload it does not.
+        {"its power-of-two form", "grey1000.png", 0, 1, 4000000, "ERROR: Not enough memory for texture: grey1000.png"},
+        {"a table of 2^28 frames", "grey1000.png", 0, 1 << 28, 64 * kMiB,
+         "ERROR: Not enough memory for texture: grey1000.png"},
+        {"the faces of a cube map", "faces.png", TEX_CUBE_MAP, 1, 512 * kKiB,
+         "ERROR: Not enough memory for texture: faces.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TexturePtr given = TTexture::LoadTexture("grey1000.png", TEX_COLOR);
+        ASSERT_TRUE(given);
+        const TTexture before = *given;
+        const std::size_t listed = TGlobal::loaded_textures.Count();
+        log_.clear();
+        {
+            AllocationLimit limit(c.limit);
+            if (c.flags & TEX_CUBE_MAP) {
+                EXPECT_FALSE(TTexture::LoadCubeMapTexture(c.file, c.flags));
+                EXPECT_FALSE(TTexture::LoadCubeMapTexture(c.file, c.flags | TEX_MASKED, given));
+            } else {
+                EXPECT_FALSE(TTexture::LoadAnimTexture(c.file, c.flags, 0, 0, 0, c.frame_count));
+                EXPECT_FALSE(TTexture::LoadAnimTexture(c.file, c.flags, 0, 0, 0, c.frame_count, given));
+            }
+            EXPECT_GT(limit.Refused(), 0u);
+        }
+        EXPECT_EQ(log_, (std::vector<std::string>{c.line, c.line}));
+        EXPECT_EQ(TGlobal::loaded_textures.Count(), listed);
+        EXPECT_EQ(given->file, before.file);
+        EXPECT_EQ(given->flags, before.flags);
+        EXPECT_EQ(given->pixmap, before.pixmap);
+        EXPECT_EQ(given->gltex, before.gltex);
+        EXPECT_TRUE(glIsTexture(given->gltex[0]));
+        given->FreeTexture();
+    }
+    {
+        SCOPED_TRACE("an empty texture");
+        AllocationLimit limit(512 * kKiB);
+        EXPECT_FALSE(TTexture::CreateTexture(512, 512, TEX_COLOR, 1));
+        EXPECT_FALSE(TTexture::CreateCubeMapTexture(512, 512, TEX_COLOR));
+    }
+}
+
+// A load holds the decoded image and the texture's own RGBA image, and then the rest of the
+// mip chain (a third of the image, made before the upload): alpha from brightness and the
+// mask work on the RGBA image itself.
+TEST_F(TextureLowMemoryGL, ALoadHoldsNoImageItCouldHandOn) {
+    struct Case { const char* file; int colour_type, flags; std::size_t decoded; };
+    const std::size_t rgba = 1024 * 1024 * 4;
+    const Case cases[] = {
+        {"grey-masked.png", 0, TEX_MASKED, 1024 * 1024},
+        {"rgb-alpha.png", 2, TEX_ALPHA, 1024 * 1024 * 3},
+        {"rgb-alpha-masked.png", 2, TEX_ALPHA | TEX_MASKED, 1024 * 1024 * 3},
+        {"rgba-masked.png", 6, TEX_MASKED, 0},  // the decoded image is the texture's
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        dir_.Write(c.file, EncodePng(1024, 1024, c.colour_type, Smooth));
+        AllocationLimit watch;
+        TexturePtr t = TTexture::LoadTexture(c.file, c.flags);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->no_mipmaps, 10);
+        // The decoded image beside its RGBA form, or the RGBA form beside its mip chain.
+        const std::size_t held = std::max(c.decoded + rgba, rgba + rgba / 3);
+        EXPECT_LT(watch.PeakHeld(), held + 256 * kKiB) << watch.PeakHeld();
+        t->FreeTexture();
+    }
+    EXPECT_TRUE(log_.empty());
+}
+
+}  // namespace

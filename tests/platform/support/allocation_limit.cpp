@@ -1,0 +1,96 @@
+// The global allocation functions of the low-memory test program: malloc and free underneath,
+// with the bookkeeping and the limit of AllocationLimit. Every form is replaced, so that no
+// block passes between this allocator and another one.
+
+#include "platform/support/allocation_limit.h"
+
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<std::size_t> g_limit{SIZE_MAX};
+std::atomic<std::size_t> g_largest{0};
+std::atomic<std::size_t> g_held{0};
+std::atomic<std::size_t> g_base{0};
+std::atomic<std::size_t> g_peak{0};
+std::atomic<std::size_t> g_refused{0};
+
+void* Take(std::size_t size, std::size_t align) {
+    std::size_t largest = g_largest.load(std::memory_order_relaxed);
+    while (size > largest && !g_largest.compare_exchange_weak(largest, size, std::memory_order_relaxed)) {
+    }
+    if (size > g_limit.load(std::memory_order_relaxed)) {
+        g_refused.fetch_add(1, std::memory_order_relaxed);
+        return nullptr;
+    }
+    void* p = nullptr;
+    if (align <= alignof(std::max_align_t)) {
+        p = std::malloc(size ? size : 1);
+    } else if (posix_memalign(&p, align, size ? size : 1) != 0) {
+        p = nullptr;
+    }
+    if (!p) return nullptr;
+    const std::size_t bytes = malloc_usable_size(p);
+    const std::size_t held = g_held.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    std::size_t peak = g_peak.load(std::memory_order_relaxed);
+    while (held > peak && !g_peak.compare_exchange_weak(peak, held, std::memory_order_relaxed)) {
+    }
+    return p;
+}
+
+void Give(void* p) {
+    if (!p) return;
+    g_held.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
+    std::free(p);
+}
+
+void* TakeOrThrow(std::size_t size, std::size_t align) {
+    void* p = Take(size, align);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+}  // namespace
+
+AllocationLimit::AllocationLimit(std::size_t max_bytes) {
+    g_largest = 0;
+    g_refused = 0;
+    g_base = g_held.load();
+    g_peak = g_base.load();
+    g_limit = max_bytes;
+}
+
+AllocationLimit::~AllocationLimit() { g_limit = SIZE_MAX; }
+
+std::size_t AllocationLimit::LargestAsked() const { return g_largest; }
+std::size_t AllocationLimit::PeakHeld() const { return g_peak - g_base; }
+std::size_t AllocationLimit::Refused() const { return g_refused; }
+
+void* operator new(std::size_t n) { return TakeOrThrow(n, 0); }
+void* operator new[](std::size_t n) { return TakeOrThrow(n, 0); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return Take(n, 0); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return Take(n, 0); }
+void* operator new(std::size_t n, std::align_val_t a) { return TakeOrThrow(n, static_cast<std::size_t>(a)); }
+void* operator new[](std::size_t n, std::align_val_t a) { return TakeOrThrow(n, static_cast<std::size_t>(a)); }
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return Take(n, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return Take(n, static_cast<std::size_t>(a));
+}
+void operator delete(void* p) noexcept { Give(p); }
+void operator delete[](void* p) noexcept { Give(p); }
+void operator delete(void* p, std::size_t) noexcept { Give(p); }
+void operator delete[](void* p, std::size_t) noexcept { Give(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Give(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { Give(p); }
+void operator delete(void* p, std::align_val_t) noexcept { Give(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { Give(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Give(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Give(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { Give(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { Give(p); }

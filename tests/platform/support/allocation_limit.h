@@ -1,0 +1,24 @@
+#pragma once
+// Test helper of the low-memory test program only, which replaces the global operator new
+// and delete (allocation_limit.cpp): a test can make large allocations fail as on a machine
+// short of memory, and see what the code under test asked for.
+
+#include <cstddef>
+#include <cstdint>
+
+// While one exists, every operator new of more than `max_bytes` fails: the throwing forms
+// throw std::bad_alloc, the nothrow forms give null. It also records, from its making on,
+// the largest single allocation asked for (failed ones included) and the peak of the bytes
+// held above those held when it was made. Not nested.
+class AllocationLimit {
+public:
+    explicit AllocationLimit(std::size_t max_bytes = SIZE_MAX);
+    ~AllocationLimit();
+    AllocationLimit(const AllocationLimit&) = delete;
+    AllocationLimit& operator=(const AllocationLimit&) = delete;
+
+    std::size_t LargestAsked() const;
+    std::size_t PeakHeld() const;
+    // Allocations refused so far.
+    std::size_t Refused() const;
+};
