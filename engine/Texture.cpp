@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "engine/Brush.h"
 #include "engine/GLContext.h"
@@ -46,6 +47,25 @@ constexpr GLenum kCopyFaceTargets[6] = {
 void DeleteNames(TTexture& t) {
     graphics_delete_names(GL_NAME_TEXTURE, t.gl_generation, t.gltex.data(), static_cast<int>(t.gltex.size()));
     t.gltex.clear();
+    t.gl_width = t.gl_height = t.gl_last_level = 0;
+}
+
+// Shape of the 2D storage a frame of w x h takes: powers of two, and the last mip level.
+struct Shape2D {
+    int width, height, last_level;
+    bool operator==(const Shape2D&) const = default;
+};
+
+Shape2D FrameShape(int w, int h, int flags) {
+    Shape2D shape{TTexture::Pow2Size(w), TTexture::Pow2Size(h), 0};
+    if (flags & TEX_MIPMAPPED)
+        for (int side = std::max(shape.width, shape.height); side > 1; side /= 2) ++shape.last_level;
+    return shape;
+}
+
+bool HoldsShape(const TTexture& t, const Shape2D& shape) {
+    return t.gl_generation == graphics_context_generation() && t.gl_width != 0 &&
+           Shape2D{t.gl_width, t.gl_height, t.gl_last_level} == shape;
 }
 
 // Makes the current context the texture's: names of an older one are forgotten (zeroed, the
@@ -55,6 +75,7 @@ void AdoptContext(TTexture& t) {
     if (t.gl_generation == current) return;
     graphics_delete_names(GL_NAME_TEXTURE, t.gl_generation, t.gltex.data(), static_cast<int>(t.gltex.size()));
     t.gl_generation = current;
+    t.gl_width = t.gl_height = t.gl_last_level = 0;
 }
 
 // True when an RGBA8888 image of w x h, raised to powers of two, can be held (pixmap offsets
@@ -152,7 +173,7 @@ std::shared_ptr<TTexture> TTexture::LoadAnimTexture(const std::string& file, int
         staged.file = name;
         staged.flags = flags;
         staged.FilterFlags();
-        if (!staged.BuildFrames(std::move(image), frame_width, frame_height, first_frame, frame_count))
+        if (!staged.BuildFrames(std::move(image), frame_width, frame_height, first_frame, frame_count, tex.get()))
             return nullptr;
         if (!tex) tex = std::make_shared<TTexture>();
         tex->file = name;
@@ -289,6 +310,7 @@ int TTexture::BackBufferToTex(int level, int frame) {
     if (frame < 0 || frame >= static_cast<int>(gltex.size())) return 0;  // freed, or no such frame
     glBindTexture(GL_TEXTURE_2D, gltex[static_cast<std::size_t>(frame)]);
     glCopyTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, 0, y, width, height, 0);
+    gl_width = gl_height = gl_last_level = 0;  // the level is redefined: its storage is the copy's
     return 0;
 }
 
@@ -422,6 +444,18 @@ bool TTexture::UploadFrames(int frame_width, int frame_height, int first_frame, 
         frame_width = pixmap->width;
         frame_height = pixmap->height;
     }
+    if (gltex.size() == static_cast<std::size_t>(frame_count) &&
+        HoldsShape(*this, FrameShape(frame_width, frame_height, flags))) {
+        // Every name holds a frame of this shape: each is refilled in place.
+        for (int j = 0; j < frame_count; ++j) {
+            int x = 0, y = 0;
+            FrameCorner(pixmap->width, pixmap->height, frame_width, frame_height, first_frame, j, x, y);
+            PixmapPtr window = pixmap->Window(x, y, frame_width, frame_height);
+            if (!window || !UploadFrame(window, j)) return false;
+        }
+        no_frames = frame_count;
+        return true;
+    }
     // Built aside, so that a frame that cannot be made leaves the texture as it was.
     TTexture built;
     built.flags = flags;
@@ -441,13 +475,8 @@ bool TTexture::UploadFrames(int frame_width, int frame_height, int first_frame, 
         DeleteNames(built);
         throw;
     }
-    DeleteNames(*this);
-    gltex = std::move(built.gltex);
-    gl_generation = built.gl_generation;
+    TakeNamesOf(built);
     no_frames = frame_count;
-    width = built.width;
-    height = built.height;
-    no_mipmaps = built.no_mipmaps;
     return true;
 }
 
@@ -456,35 +485,52 @@ bool TTexture::UploadFrame(const PixmapPtr& frame, int index) {
     assert(index >= 0 && index < static_cast<int>(gltex.size()) && "TTexture::UploadFrame: index outside gltex");
     if (!GLContextReady("UploadFrame")) return false;
     AdoptContext(*this);
-    TextureLevels levels(frame, (flags & TEX_MIPMAPPED) != 0);
-    if (!levels.Image()) return false;  // no power-of-two image can be held
-    const int level0_width = levels.Image()->width;
-    const int level0_height = levels.Image()->height;
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    // The last level named before level 0 arrives, so the driver allocates the chain once
-    // (otherwise it holds a level-0-only copy beside the full chain: 64 MiB more at 4096 x 4096).
-    int last_level = 0;
-    if (flags & TEX_MIPMAPPED)
-        for (int side = std::max(level0_width, level0_height); side > 1; side /= 2) ++last_level;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, last_level);
-    do {
-        const TPixmap& img = *levels.Image();
-        SetUnpackRowLength(img);
-        glTexImage2D(GL_TEXTURE_2D, levels.Level(), GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     img.pixels);
-    } while (levels.Next());
-    if (!levels.Image()) {  // a mip level could not be held: no frame rather than half a chain
-        graphics_delete_names(GL_NAME_TEXTURE, gl_generation, &name, 1);
-        return false;
-    }
-    width = level0_width;
-    height = level0_height;
-    no_mipmaps = levels.Level();
+    // The whole chain is made before the first GL call: nothing changes when a level cannot be
+    // held, and a refill of storage that queued drawing still reads waits for that drawing,
+    // which goes on meanwhile.
+    std::vector<PixmapPtr> levels;
+    TextureLevels chain(frame, (flags & TEX_MIPMAPPED) != 0);
+    do levels.push_back(chain.Image());
+    while (chain.Next());
+    if (!chain.Image()) return false;  // a level could not be held
+    const Shape2D shape{levels[0]->width, levels[0]->height, static_cast<int>(levels.size()) - 1};
     GLuint& slot = gltex[static_cast<std::size_t>(index)];
-    graphics_delete_names(GL_NAME_TEXTURE, gl_generation, &slot, 1);  // the name it replaces
-    slot = name;
+    const bool same_shape = HoldsShape(*this, shape);
+    const bool refill = slot != 0 && same_shape;
+    // The recorded shape is every name's: it stays known when the other names hold it too.
+    bool alone = true;
+    for (std::size_t k = 0; k < gltex.size(); ++k)
+        if (k != static_cast<std::size_t>(index) && gltex[k] != 0) alone = false;
+    GLuint name = slot;
+    if (!refill) glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    // The last level is named before level 0 arrives, so the driver allocates the chain once
+    // (otherwise it holds a level-0-only copy beside the full chain: 64 MiB more at 4096 x 4096).
+    if (!refill) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, shape.last_level);
+    for (std::size_t level = 0; level < levels.size(); ++level) {
+        const TPixmap& img = *levels[level];
+        SetUnpackRowLength(img);
+        if (refill)
+            glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, img.width, img.height, GL_RGBA,
+                            GL_UNSIGNED_BYTE, img.pixels);
+        else
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, img.width, img.height, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, img.pixels);
+    }
+    width = shape.width;
+    height = shape.height;
+    no_mipmaps = shape.last_level;
+    if (!refill) {
+        graphics_delete_names(GL_NAME_TEXTURE, gl_generation, &slot, 1);  // the name it replaces
+        slot = name;
+    }
+    if (same_shape || alone) {
+        gl_width = shape.width;
+        gl_height = shape.height;
+        gl_last_level = shape.last_level;
+    } else {
+        gl_width = gl_height = gl_last_level = 0;
+    }
     return true;
 }
 
@@ -519,9 +565,18 @@ bool TTexture::UploadCubeFaces(int face_width, int face_height) {
     return true;
 }
 
-bool TTexture::BuildFrames(PixmapPtr image, int frame_width, int frame_height, int first_frame, int frame_count) {
-    if (PreparePixmap(std::move(image)) && UploadFrames(frame_width, frame_height, first_frame, frame_count))
-        return true;
+bool TTexture::BuildFrames(PixmapPtr image, int frame_width, int frame_height, int first_frame, int frame_count,
+                           TTexture* lender) {
+    if (lender) TakeNamesOf(*lender);
+    bool built = false;
+    try {
+        built = PreparePixmap(std::move(image)) && UploadFrames(frame_width, frame_height, first_frame, frame_count);
+    } catch (...) {
+        if (lender) lender->TakeNamesOf(*this);
+        throw;
+    }
+    if (built) return true;
+    if (lender) lender->TakeNamesOf(*this);  // refilled only where every level could be held
     pixmap.reset();
     LogNoMemory(file);
     return false;
@@ -537,16 +592,23 @@ bool TTexture::BuildCubeFaces(PixmapPtr image, int face_width, int face_height) 
     return false;
 }
 
-void TTexture::TakeFramesOf(TTexture& staged) {
+void TTexture::TakeNamesOf(TTexture& built) {
     DeleteNames(*this);
+    gltex = std::move(built.gltex);
+    built.gltex.clear();
+    gl_generation = built.gl_generation;
+    gl_width = built.gl_width;
+    gl_height = built.gl_height;
+    gl_last_level = built.gl_last_level;
+    width = built.width;
+    height = built.height;
+    no_mipmaps = built.no_mipmaps;
+}
+
+void TTexture::TakeFramesOf(TTexture& staged) {
+    TakeNamesOf(staged);
     pixmap = std::move(staged.pixmap);
-    gltex = std::move(staged.gltex);
-    staged.gltex.clear();
-    gl_generation = staged.gl_generation;
-    width = staged.width;
-    height = staged.height;
     no_frames = staged.no_frames;
-    no_mipmaps = staged.no_mipmaps;
 }
 
 }  // namespace kestrel

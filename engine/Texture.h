@@ -46,6 +46,10 @@ public:
     PixmapPtr pixmap;       // whole source image (RGBA8888 after alpha and mask), kept
     std::vector<unsigned int> gltex = std::vector<unsigned int>(1, 0u);  // GL names
     unsigned gl_generation = 0;  // GL context generation that made the names in gltex
+    // Shape of the 2D storage every name in gltex holds (level 0 size and last level), so
+    // that an upload of the same shape refills it in place; 0 x 0 when unknown (no names, a
+    // cube map, a level copied from the back buffer).
+    int gl_width = 0, gl_height = 0, gl_last_level = 0;
     std::vector<PixmapPtr> cube_pixmap = std::vector<PixmapPtr>(7);      // unused slots
     int no_frames = 1;
     int no_mipmaps = 0;     // index of the last mip level uploaded
@@ -161,13 +165,16 @@ public:
     bool PreparePixmap(PixmapPtr image);
     // Cuts frame_count frames out of `pixmap` row by row from first_frame (wrapping to the
     // top row past the last) and uploads them; sets no_frames, width, height, no_mipmaps and
-    // gltex (old names deleted). False, changing nothing, when the layout is not
-    // FrameLayoutValid for `pixmap` or a frame's images cannot be held.
+    // gltex. Names of this context holding as many frames of the same shape are refilled in
+    // place; otherwise the frames are built under new names and the old ones deleted. False
+    // when the layout is not FrameLayoutValid for `pixmap` or a frame's images cannot be
+    // held: nothing changes then, except the frames before it when names were refilled.
     bool UploadFrames(int frame_width, int frame_height, int first_frame, int frame_count);
     // Uploads one 2D image as frame `index` (resized to powers of two; a mip chain under
-    // flag 8, TextureLevels); sets width, height, no_mipmaps and gltex[index]
-    // (index < gltex.size()), deleting the name it replaces. False, changing nothing, when a
-    // level's image cannot be held.
+    // flag 8, made before the first GL call); sets width, height, no_mipmaps and gltex[index]
+    // (index < gltex.size()). A name of this context whose storage has the image's shape is
+    // refilled (glTexSubImage2D, no new storage); otherwise a new name replaces it and it is
+    // deleted. False, changing nothing, when a level's image cannot be held.
     bool UploadFrame(const PixmapPtr& frame, int index);
     // Uploads six face_width x face_height faces of `pixmap`, side by side, as a new cube
     // map, replacing (and deleting) every name in gltex; no mip chain. False, changing
@@ -178,12 +185,18 @@ public:
     // the file name for messages): PreparePixmap, then UploadFrames (BuildFrames) or
     // UploadCubeFaces with no_frames 1 (BuildCubeFaces). False when an image cannot be held:
     // no image or GL name is kept, and "ERROR: Not enough memory for texture: " + file goes
-    // to the debug log. Layout and GL context are the caller's to check first.
-    bool BuildFrames(PixmapPtr image, int frame_width, int frame_height, int first_frame, int frame_count);
+    // to the debug log. Layout and GL context are the caller's to check first. BuildFrames
+    // borrows the GL names of `lender` (when given): storage of the frames' shape is refilled
+    // instead of made again. On failure lender gets its names back.
+    bool BuildFrames(PixmapPtr image, int frame_width, int frame_height, int first_frame, int frame_count,
+                     TTexture* lender = nullptr);
     bool BuildCubeFaces(PixmapPtr image, int face_width, int face_height);
     // Moves pixmap, gltex (with its context generation), width, height, no_frames and
     // no_mipmaps from a built scratch texture into this one, deleting the names it held.
     void TakeFramesOf(TTexture& staged);
+    // Moves gltex (with its context generation and storage shape), width, height and
+    // no_mipmaps from a built texture into this one, deleting the names it held.
+    void TakeNamesOf(TTexture& built);
 };
 
 using TexturePtr = std::shared_ptr<TTexture>;

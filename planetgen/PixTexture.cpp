@@ -32,9 +32,6 @@ std::shared_ptr<TTexture> PixTTexture::LoadAnimTexturePixMap(const TPixmap& imag
         probe.FilterFlags();
         std::shared_ptr<TTexture> found = probe.TexInList();
         if (found && found != tex) return found;
-        TTexture staged;
-        staged.file = name;
-        staged.flags = probe.flags;
         // PreparePixmap adopts an RGBA8888 image as it is, so that one is copied; any other
         // format is converted into new memory there (a view suffices, and keeps the source
         // format's alpha test).
@@ -43,12 +40,16 @@ std::shared_ptr<TTexture> PixTTexture::LoadAnimTexturePixMap(const TPixmap& imag
             debug_log("ERROR: Not enough memory for texture: " + name);
             return nullptr;
         }
-        if (!staged.BuildFrames(std::move(own), frame_w, frame_h, first, count)) return nullptr;
+        TTexture staged;
+        staged.file = name;
+        staged.flags = probe.flags;
+        if (!staged.BuildFrames(std::move(own), frame_w, frame_h, first, count, tex.get())) return nullptr;
         if (!tex) tex = std::make_shared<TTexture>();
         tex->file = name;
         tex->file_abs = name;
         tex->flags = staged.flags;
-        if (!found) TGlobal::loaded_textures.AddLast(tex);
+        // A listed tex given is the equal listed texture itself: it stays listed once.
+        if (!TGlobal::loaded_textures.Contains(tex.get())) TGlobal::loaded_textures.AddLast(tex);
         tex->TakeFramesOf(staged);
         return tex;
     } catch (const std::bad_alloc&) {

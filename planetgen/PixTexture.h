@@ -22,7 +22,8 @@ public:
     // found (that one is returned). Flag 128 hands the name to the cube-map loader, which
     // finds no such file: null. Null, listing nothing, when the frames do not fit the image,
     // without a GL context, or when the texture's images cannot be held (said through the
-    // debug log).
+    // debug log; a given tex keeps what it held). The GL storage of a given tex is refilled
+    // when it has the frames' shape.
     static std::shared_ptr<TTexture> LoadAnimTexturePixMap(const TPixmap& image, int flags, int frame_w,
                                                            int frame_h, int first, int count,
                                                            std::shared_ptr<TTexture> tex = nullptr);

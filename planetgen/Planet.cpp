@@ -1,5 +1,3 @@
-#include <GL/glew.h>
-
 #include "planetgen/Planet.h"
 
 #include <iostream>
@@ -46,30 +44,6 @@ std::shared_ptr<TTexture> LoadBrushImage(const std::string& file, int flags) {
     std::shared_ptr<TTexture> tex = TTexture::LoadTexture(file, flags);
     if (!tex) WarnMissingBrushImage(file);
     return tex;
-}
-
-// Reads the window's top-left size x size square of the back buffer as RGBA, rows bottom
-// first, into `out` (reused between calls). Parts outside the window read as 0.
-void ReadTopLeft(int size, std::vector<std::uint8_t>& out) {
-    const std::size_t bytes = static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4;
-    const int win_w = graphics_width(), win_h = graphics_height();
-    const int y0 = std::max(win_h - size, 0);
-    const int w = std::min(size, win_w), h = win_h - y0;
-    // Zeroed only when part of the square lies outside the window.
-    if (out.size() != bytes || w < size || h < size) out.assign(bytes, 0);
-    if (w <= 0 || h <= 0) return;  // no window to read
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ROW_LENGTH, size);
-    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
-    glPixelStorei(GL_PACK_LSB_FIRST, GL_FALSE);
-    glReadBuffer(GL_BACK);
-    // Window row y0 is capture row y0 - (win_h - size).
-    const std::size_t skip = static_cast<std::size_t>(y0 - (win_h - size)) * static_cast<std::size_t>(size) * 4;
-    glReadPixels(0, y0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data() + skip);
-    glPopClientAttrib();
 }
 
 }  // namespace
@@ -146,30 +120,44 @@ int TPlanet::Update() {
     MainCamera->Update();
     cam->CameraViewport(0, 0, CubemapSize, CubemapSize);
     TGlobal::RenderWorld();  // the first render is discarded
+    graphics_flush();
     watch.Stop("Brushes placed");
     watch.Start("");
 
-    static std::vector<std::uint8_t> capture;  // one readback buffer, reused
-    const TGradient* palette = USEPALETTE != 0 ? Gradient.get() : nullptr;
-    for (int f = 0; f < 6; ++f) {
+    // The rasteriser draws face f + 1 while face f is mapped and its texture made here. The
+    // planet is seen from inside, culled, so painting face f after face f + 1 is drawn
+    // changes no pixel of the views.
+    auto render_face = [&](int f) {
         cam->RotateEntity(kFaceTurn[f][0], kFaceTurn[f][1], 0, 0);
         TGlobal::RenderWorld();
-        ReadTopLeft(CubemapSize, capture);
+        graphics_flush();
+    };
+    static std::vector<std::uint8_t> capture;  // one read-back buffer, reused
+    const TGradient* palette = USEPALETTE != 0 ? Gradient.get() : nullptr;
+    render_face(0);
+    for (int f = 0; f < 6; ++f) {
+        if (!pixmap_grab_bgra(0, 0, CubemapSize, CubemapSize, capture))
+            capture.assign(static_cast<std::size_t>(CubemapSize) * static_cast<std::size_t>(CubemapSize) * 4, 0);
+        if (f + 1 < 6) render_face(f + 1);
         MapCapture(capture.data(), CubemapSize, palette, *FacePixmaps[f], *CUBEMAP, f);
-        std::shared_ptr<TTexture> tex = LoadTextureFromPixmap(*FacePixmaps[f], 48);
+        // The sphere map takes its share of each face but the last while the next view
+        // rasterises; the last face's share is the sphere-map step below.
+        if (CALCSPHEREMAP != 0 && f < 5) FillSphereMapFromFace(*FacePixmaps[f], f, CubemapSize, *SPHEREMAP, false);
+        // The face texture of the previous generation is filled again, under a new name,
+        // with its pixmap and GL storage reused.
+        std::shared_ptr<TTexture> tex = PixTTexture::LoadTexturePixMap(*FacePixmaps[f], 48, face_textures_[f]);
+        if (!tex) continue;  // no memory for it (said in the debug log): the face keeps its texture
         tex->TextureBlend(2);
         std::shared_ptr<TSurface> s = Planet->GetSurface(f + 1);
         std::shared_ptr<TBrush> b = TBrush::GetSurfaceBrush(s);
         b->BrushTexture(tex, 0, 0);
         s->PaintSurface(b);
-        // The previous generation's face texture is referenced by nothing else now.
-        if (face_textures_[f] && face_textures_[f] != tex) face_textures_[f]->FreeTexture();
         face_textures_[f] = tex;
     }
     watch.Stop("Pixmaps grabbed");
     watch.Start("");
 
-    if (CALCSPHEREMAP != 0) BuildSphereMap(FacePixmaps, CubemapSize, *SPHEREMAP);
+    if (CALCSPHEREMAP != 0) FillSphereMapFromFace(*FacePixmaps[5], 5, CubemapSize, *SPHEREMAP, true);
     watch.Stop("Spheremap created");
     watch.TotalStop("Planet created");
 

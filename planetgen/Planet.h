@@ -59,13 +59,14 @@ public:
     // on standard error and leaves its entry null), builds PlanetPivot and Planet, and makes
     // black CUBEMAP, SPHEREMAP and FacePixmaps. Run once, after the window opens. Returns 0.
     int Init();
-    // Generates one planet from `seed` (see the class comment), repaints Planet with six new
-    // face textures and frees the previous six; prints four timing lines. ESC during the
-    // sphere map ends the program. Returns 0.
+    // Generates one planet from `seed` (see the class comment) and repaints Planet with its
+    // six face textures, made at the first generation and refilled (under new names) at
+    // each later one; prints four timing lines. ESC during the sphere map ends the program.
+    // Returns 0.
     int Update();
 
 private:
-    std::array<std::shared_ptr<TTexture>, 6> face_textures_;  // painted on Planet now
+    std::array<std::shared_ptr<TTexture>, 6> face_textures_;  // painted on Planet, refilled each generation
 };
 
 // The random draws of one brush quad, taken from the seeded sequence in the order generation

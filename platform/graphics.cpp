@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "platform/draw2d.h"
 #include "platform/input.h"
@@ -175,29 +176,50 @@ void graphics_flip(int sync) {
     input_poll();
 }
 
+namespace {
+
+// The part of the rectangle (x, y, width, height), from the window's top-left, that lies
+// inside the window: columns [x0, x1) and rows [y0, y1) from the top. Empty when x0 >= x1
+// or y0 >= y1.
+struct WindowPart {
+    int x0, y0, x1, y1;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+WindowPart ClipToWindow(int x, int y, int width, int height) {
+    return {std::max(x, 0), std::max(y, 0), std::min(x + width, g_window.width), std::min(y + height, g_window.height)};
+}
+
+// Reads a non-empty window part as BGRA (the driver's own order, its cheapest read), the
+// bottom row first, into `dst`, whose rows lie row_pixels pixels apart.
+void ReadBgra(const WindowPart& part, int row_pixels, std::uint8_t* dst) {
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, row_pixels);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
+    glPixelStorei(GL_PACK_LSB_FIRST, GL_FALSE);
+    glReadBuffer(g_window.double_buffered ? GL_BACK : GL_FRONT);
+    glReadPixels(part.x0, g_window.height - part.y1, part.x1 - part.x0, part.y1 - part.y0, GL_BGRA,
+                 GL_UNSIGNED_BYTE, dst);
+    glPopClientAttrib();
+}
+
+}  // namespace
+
 PixmapPtr pixmap_grab(int x, int y, int width, int height) {
     if (!graphics_has_context() || width <= 0 || height <= 0) return nullptr;
     PixmapPtr p = pixmap_create(width, height, PF_RGBA8888, 4);
     if (!p) return nullptr;
 
     // Only the part inside the window is read; the rest stays zero.
-    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-    const int x1 = std::min(x + width, g_window.width), y1 = std::min(y + height, g_window.height);
-    if (x0 >= x1 || y0 >= y1) return p;
-    const int w = x1 - x0, h = y1 - y0;
-
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ROW_LENGTH, p->pitch / 4);
-    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
-    glPixelStorei(GL_PACK_LSB_FIRST, GL_FALSE);
-    glReadBuffer(g_window.double_buffered ? GL_BACK : GL_FRONT);
+    const WindowPart part = ClipToWindow(x, y, width, height);
+    if (part.empty()) return p;
+    const int x0 = part.x0, y0 = part.y0, x1 = part.x1, y1 = part.y1;
+    const int w = x1 - x0;
     // GL delivers the bottom row first: the rows land upside down and are flipped below.
-    std::uint8_t* first = p->RowAddress(y0 - y) + (x0 - x) * 4;
-    glReadPixels(x0, g_window.height - y1, w, h, GL_BGRA, GL_UNSIGNED_BYTE, first);
-    glPopClientAttrib();
+    ReadBgra(part, p->pitch / 4, p->RowAddress(y0 - y) + (x0 - x) * 4);
 
     // Rows [y0 - y, y1 - y) of the pixmap now hold the image upside down, as BGRA.
     auto convert = [](std::uint8_t* row, int n) {
@@ -214,6 +236,28 @@ PixmapPtr pixmap_grab(int x, int y, int width, int height) {
     }
     if (top == bottom) convert(p->RowAddress(top) + (x0 - x) * 4, w);
     return p;
+}
+
+bool pixmap_grab_bgra(int x, int y, int width, int height, std::vector<std::uint8_t>& out) {
+    if (!graphics_has_context() || width <= 0 || height <= 0) return false;
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    const WindowPart part = ClipToWindow(x, y, width, height);
+    const bool whole = part.x0 == x && part.y0 == y && part.x1 == x + width && part.y1 == y + height;
+    // Zeroed only when some of the rectangle lies outside the window.
+    if (whole)
+        out.resize(bytes);
+    else
+        out.assign(bytes, 0);
+    if (part.empty()) return true;
+    // The window's lowest row read is row (y + height - y1) from the rectangle's bottom.
+    const std::size_t first = (static_cast<std::size_t>(y + height - part.y1) * static_cast<std::size_t>(width) +
+                               static_cast<std::size_t>(part.x0 - x)) * 4;
+    ReadBgra(part, width, out.data() + first);
+    return true;
+}
+
+void graphics_flush() {
+    if (graphics_has_context()) glFlush();
 }
 
 }  // namespace kestrel

@@ -2,6 +2,7 @@
 // The graphics window with its OpenGL context (GLFW, legacy/compatibility profile).
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/pixmap.h"
 
@@ -49,5 +50,15 @@ void graphics_flip(int sync);
 // A new RGBA8888 pixmap of the back buffer's rectangle, row 0 at the top, (x, y) from the
 // window's top-left. Null without a context or for an empty rectangle.
 PixmapPtr pixmap_grab(int x, int y, int width, int height);
+// The grab for repeated reads: the back buffer's rectangle (x, y, width, height), (x, y) from
+// the window's top-left, into `out` as the driver reads it fastest: BGRA bytes, the bottom
+// row first, width * 4 bytes a row. `out` is resized to fit (its memory is reused from call
+// to call); the part outside the window reads 0. False, with `out` untouched, without a
+// context or for an empty rectangle.
+bool pixmap_grab_bgra(int x, int y, int width, int height, std::vector<std::uint8_t>& out);
+// Starts the GL commands issued so far without waiting for them (glFlush): a software
+// rasteriser draws them on its own threads while the caller goes on. Nothing without a
+// context.
+void graphics_flush();
 
 }  // namespace kestrel

@@ -56,7 +56,12 @@ void convert_rows(const TPixmap& src, TPixmap& dst) {
     for (int y = 0; y < src.height; ++y) {
         const std::uint8_t* s = src.RowAddress(y);
         std::uint8_t* d = dst.RowAddress(y);
-        for (int x = 0; x < src.width; ++x, s += sb, d += db) px_store<D>(d, px_load<S>(s));
+        if constexpr (S == PF_RGB888 && D == PF_RGBA8888) {
+            // The bytes in order plus an opaque alpha: the common case of a texture upload.
+            for (int x = 0; x < src.width; ++x, s += 3, d += 4) d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
+        } else {
+            for (int x = 0; x < src.width; ++x, s += sb, d += db) px_store<D>(d, px_load<S>(s));
+        }
     }
 }
 
@@ -135,6 +140,30 @@ void resize_rows(const TPixmap& src, TPixmap& dst) {
     }
 }
 
+// Each side either halved exactly or kept: every pixel is the rounded mean of its 2 x 2
+// block, a kept side counting its one pixel twice. This is what resize_rows gives for these
+// sizes (weights 1/2 and 1/2, or 1 and 0), without the weights.
+template <int C>
+void halve_rows(const TPixmap& src, TPixmap& dst) {
+    const int step_x = dst.width == src.width ? 0 : C;  // byte step to the block's second column
+    const bool keep_rows = dst.height == src.height;
+    for (int y = 0; y < dst.height; ++y) {
+        const std::uint8_t* top = src.RowAddress(keep_rows ? y : 2 * y);
+        const std::uint8_t* bot = keep_rows ? top : top + src.pitch;
+        std::uint8_t* d = dst.RowAddress(y);
+        const int x_step = step_x ? 2 * C : C;
+        for (int x = 0; x < dst.width; ++x, top += x_step, bot += x_step, d += C) {
+            for (int c = 0; c < C; ++c)
+                d[c] = static_cast<std::uint8_t>((top[c] + top[c + step_x] + bot[c] + bot[c + step_x] + 2) >> 2);
+        }
+    }
+}
+
+// True when each side of the resize is halved exactly or kept.
+bool is_halving(const TPixmap& src, int width, int height) {
+    return (width == src.width || src.width == 2 * width) && (height == src.height || src.height == 2 * height);
+}
+
 }  // namespace
 
 int pixmap_bytes_per_pixel(int format) {
@@ -189,7 +218,7 @@ std::shared_ptr<TPixmap> TPixmap::Convert(int to_format) const {
     if (to_format == format) return Copy();
     ConvertFn fn = converter(format, to_format);
     if (!fn) return nullptr;
-    PixmapPtr out = pixmap_create_unfilled(width, height, to_format);
+    PixmapPtr out = pixmap_create_unfilled(width, height, to_format);  // every pixel is written
     if (out) fn(*this, *out);
     return out;
 }
@@ -308,13 +337,14 @@ PixmapPtr pixmap_mask(const TPixmap& p, int r, int g, int b) {
 }
 
 PixmapPtr pixmap_resize(const TPixmap& p, int width, int height) {
-    PixmapPtr out = pixmap_create_unfilled(width, height, p.format);
+    PixmapPtr out = pixmap_create_unfilled(width, height, p.format);  // every pixel is written
     if (!out || p.width <= 0 || p.height <= 0) return nullptr;
+    const bool halving = is_halving(p, width, height);
     try {
         switch (p.BytesPerPixel()) {
-            case 1: resize_rows<1>(p, *out); break;
-            case 3: resize_rows<3>(p, *out); break;
-            default: resize_rows<4>(p, *out); break;
+            case 1: halving ? halve_rows<1>(p, *out) : resize_rows<1>(p, *out); break;
+            case 3: halving ? halve_rows<3>(p, *out) : resize_rows<3>(p, *out); break;
+            default: halving ? halve_rows<4>(p, *out) : resize_rows<4>(p, *out); break;
         }
     } catch (const std::bad_alloc&) {
         return nullptr;  // no memory for the filter taps

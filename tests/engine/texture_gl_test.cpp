@@ -342,6 +342,78 @@ TEST_F(TextureGL, RefillingATextureDeletesItsOldNames) {
     }
 }
 
+// Filling a texture again with images of the shape its names hold refills them in place:
+// the same names, every level and frame with the new texels. Another shape, or a level
+// redefined by a back-buffer copy, gets new names of the right sizes.
+TEST_F(TextureGL, RefillingWithTheSameShapeKeepsTheNames) {
+    auto red_of = [](const std::vector<std::uint8_t>& texels) {
+        std::set<int> reds;
+        for (std::size_t i = 0; i < texels.size(); i += 4) reds.insert(texels[i]);
+        return reds;
+    };
+    // Every level of every frame holds red `red` only, at the sizes of the mip chain.
+    auto expect_levels = [&](const TTexture& t, int red) {
+        for (std::size_t j = 0; j < t.gltex.size(); ++j) {
+            for (int level = 0; level <= t.no_mipmaps; ++level) {
+                SCOPED_TRACE(testing::Message() << "frame " << j << " level " << level);
+                EXPECT_EQ(LevelWidth(t.gltex[j], level), t.MipmapWidth(level));
+                EXPECT_EQ(red_of(TexImage(GL_TEXTURE_2D, t.gltex[j], GL_TEXTURE_2D, level)), std::set<int>{red});
+            }
+        }
+    };
+    auto plain = [&](const char* name, int w, int h, int red) {
+        WritePng(name, w, h, [red](int, int) { return static_cast<std::uint32_t>(red) << 16; });
+    };
+    plain("a.png", 16, 8, 10);
+    plain("b.png", 16, 8, 20);
+    plain("wide.png", 32, 8, 30);
+    plain("sheet.png", 64, 32, 40);
+    plain("sheet2.png", 64, 32, 50);
+
+    TexturePtr t = TTexture::LoadTexture("a.png", 0, nullptr);
+    ASSERT_NE(t, nullptr);
+    std::vector<unsigned> names = t->gltex;
+    ASSERT_EQ(TTexture::LoadTexture("b.png", 0, t), t);
+    EXPECT_EQ(t->gltex, names);
+    expect_levels(*t, 20);
+
+    // Another shape: new names, the old one deleted.
+    ASSERT_EQ(TTexture::LoadTexture("wide.png", 0, t), t);
+    EXPECT_FALSE(glIsTexture(names[0]));
+    EXPECT_EQ(t->TextureWidth(), 32);
+    expect_levels(*t, 30);
+
+    // Frames: three of one shape, then three again.
+    ASSERT_EQ(TTexture::LoadAnimTexture("sheet.png", 0, 16, 16, 0, 3, t), t);
+    names = t->gltex;
+    ASSERT_EQ(TTexture::LoadAnimTexture("sheet2.png", 0, 16, 16, 1, 3, t), t);
+    EXPECT_EQ(t->gltex, names);
+    expect_levels(*t, 50);
+
+    // A level copied from the back buffer takes the copy's size: the next fill replaces it.
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    t->BackBufferToTex(1, 0);
+    EXPECT_EQ(LevelWidth(t->gltex[0], 1), 16);
+    ASSERT_EQ(TTexture::LoadAnimTexture("sheet.png", 0, 16, 16, 0, 3, t), t);
+    expect_levels(*t, 40);
+}
+
+// A reload never writes into the image the texture held: whoever else holds it keeps it.
+TEST_F(TextureGL, RefillLeavesAnImageHeldElsewhereAlone) {
+    WritePng("a.png", 4, 4, [](int, int) { return 0x100000u; });
+    WritePng("b.png", 4, 4, [](int, int) { return 0x200000u; });
+    for (bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "the pixmap held" : "a window of it held");
+        TexturePtr t = TTexture::LoadTexture("a.png", 0, nullptr);
+        ASSERT_NE(t, nullptr);
+        const PixmapPtr held = whole ? t->pixmap : t->pixmap->Window(0, 0, 2, 2);
+        ASSERT_EQ(TTexture::LoadTexture("b.png", 0, t), t);
+        EXPECT_EQ(held->ReadPixel(1, 1), 0xFF100000u);
+        EXPECT_EQ(t->pixmap->ReadPixel(1, 1), 0xFF200000u);
+    }
+}
+
 TEST_F(TextureGL, FreeTextureLeavesTheListAndDeletesTheNames) {
     WritePng("a.png", 4, 4, [](int, int) { return 0x808080u; });
     TexturePtr t = TTexture::LoadTexture("a.png", 0, nullptr);

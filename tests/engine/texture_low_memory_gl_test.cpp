@@ -117,8 +117,8 @@ TEST_F(TextureLowMemoryGL, TexturesTooLargeForTheMemoryGiveNullAndChangeNothing)
     }
 }
 
-// A load holds the decoded image and the texture's own RGBA image, and while the mip chain
-// is made two levels more (each made from the one before): alpha from brightness and the
+// A load holds the decoded image and the texture's own RGBA image, and then the rest of the
+// mip chain (a third of the image, made before the upload): alpha from brightness and the
 // mask work on the RGBA image itself.
 TEST_F(TextureLowMemoryGL, ALoadHoldsNoImageItCouldHandOn) {
     struct Case { const char* file; int colour_type, flags; std::size_t decoded; };
@@ -136,8 +136,8 @@ TEST_F(TextureLowMemoryGL, ALoadHoldsNoImageItCouldHandOn) {
         TexturePtr t = TTexture::LoadTexture(c.file, c.flags);
         ASSERT_TRUE(t);
         EXPECT_EQ(t->no_mipmaps, 10);
-        // The decoded image beside its RGBA form, or the RGBA form beside mip levels 1 and 2.
-        const std::size_t held = std::max(c.decoded + rgba, rgba + rgba / 4 + rgba / 16);
+        // The decoded image beside its RGBA form, or the RGBA form beside its mip chain.
+        const std::size_t held = std::max(c.decoded + rgba, rgba + rgba / 3);
         EXPECT_LT(watch.PeakHeld(), held + 256 * kKiB) << watch.PeakHeld();
         t->FreeTexture();
     }

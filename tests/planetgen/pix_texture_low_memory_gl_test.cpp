@@ -78,14 +78,14 @@ TEST_F(PixTextureLowMemoryGL, ATextureTooLargeGivesNullAndListsNothing) {
 }
 
 // The texture's own copy of the image is the only full-size image made: the mask works on
-// it. Beside it, mip levels 1 and 2 while level 2 is made from level 1.
-TEST_F(PixTextureLowMemoryGL, AMaskedTextureHoldsItsCopyAndTwoMipLevels) {
+// it. Beside it, the rest of the mip chain (a third of it), made before the upload.
+TEST_F(PixTextureLowMemoryGL, AMaskedTextureHoldsItsCopyAndItsMipChain) {
     PixmapPtr image = Picture(PF_RGBA8888);
     AllocationLimit watch;
     TexturePtr t = LoadTextureFromPixmap(*image, TEX_MASKED);
     ASSERT_TRUE(t);
     const std::size_t rgba = 1024 * 1024 * 4;
-    EXPECT_LT(watch.PeakHeld(), rgba + rgba / 4 + rgba / 16 + 256 * kKiB) << watch.PeakHeld();
+    EXPECT_LT(watch.PeakHeld(), rgba + rgba / 3 + 256 * kKiB) << watch.PeakHeld();
     EXPECT_TRUE(log_.empty());
 }
 

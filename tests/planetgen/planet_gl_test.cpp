@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -188,6 +190,8 @@ TEST_F(PlanetGL, TexturesAndEntitiesStayFlatOverGenerations) {
     const std::size_t textures = TGlobal::loaded_textures.Count();
     const std::size_t entities = TGlobal::world_entities.Count();
     EXPECT_EQ(textures, 8u);  // two brush images, six faces
+    std::array<std::string, 6> first_names;
+    for (int f = 0; f < 6; ++f) first_names[f] = p->Planet->GetSurface(f + 1)->brush->tex[0]->file;
     for (int i = 0; i < 19; ++i) {
         ++p->seed;
         p->Update();
@@ -196,9 +200,40 @@ TEST_F(PlanetGL, TexturesAndEntitiesStayFlatOverGenerations) {
     EXPECT_EQ(TGlobal::loaded_textures.Count(), textures);
     EXPECT_EQ(TGlobal::world_entities.Count(), entities);
     EXPECT_TRUE(QuadList.IsEmpty());
+    // Each face shows this generation's face, under a name of its own.
     for (int f = 0; f < 6; ++f) {
-        const GLuint name = p->Planet->GetSurface(f + 1)->brush->tex[0]->gltex[0];
-        EXPECT_EQ(glIsTexture(name), GL_TRUE);
+        const auto& tex = p->Planet->GetSurface(f + 1)->brush->tex[0];
+        EXPECT_NE(tex->file, first_names[f]);
+        const GLuint name = tex->gltex[0];
+        ASSERT_EQ(glIsTexture(name), GL_TRUE);
+        glBindTexture(GL_TEXTURE_2D, name);
+        std::vector<std::uint8_t> texels(static_cast<std::size_t>(kFace) * kFace * 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        for (int y = 0; y < kFace; y += 5) {
+            for (int x = 0; x < kFace; x += 3) {
+                const std::uint8_t* t = &texels[(static_cast<std::size_t>(y) * kFace + x) * 4];
+                const std::uint32_t rgb = std::uint32_t{t[0]} << 16 | std::uint32_t{t[1]} << 8 | t[2];
+                ASSERT_EQ(rgb, Rgb(*FacePixmaps[f], x, y)) << "face " << f << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+// Face textures freed between generations (as a world clear does) are made again.
+TEST_F(PlanetGL, FaceTexturesFreedBetweenGenerationsComeBack) {
+    auto p = MakePlanet("mars");
+    testing::internal::CaptureStdout();
+    p->Update();
+    for (const auto& t : TGlobal::loaded_textures.ToVector()) t->FreeTexture();
+    ++p->seed;
+    p->Update();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(TGlobal::loaded_textures.Count(), 6u);  // the brush images stay freed
+    for (int f = 0; f < 6; ++f) {
+        const auto& tex = p->Planet->GetSurface(f + 1)->brush->tex[0];
+        ASSERT_EQ(tex->gltex.size(), 1u);
+        EXPECT_EQ(glIsTexture(tex->gltex[0]), GL_TRUE);
+        EXPECT_EQ(tex->pixmap->ReadPixel(5, 6) & 0xFFFFFFu, Rgb(*FacePixmaps[f], 5, 6));
     }
 }
 
@@ -272,6 +307,45 @@ TEST_F(PlanetGL, SameTypeAndSeedGiveIdenticalImagesHereAndInAnotherProcess) {
     fs::remove(dump);
     ASSERT_EQ(theirs.size(), first.size());
     EXPECT_TRUE(theirs == first) << "the child process generated different images";
+}
+
+// FNV-1a (64-bit) of an RGB888 image's pixel bytes, row by row, padding left out.
+std::uint64_t HashRgb(const TPixmap& p) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (int y = 0; y < p.height; ++y) {
+        const std::uint8_t* row = p.RowAddress(y);
+        for (int i = 0; i < p.width * 3; ++i) h = (h ^ row[i]) * 0x100000001b3ull;
+    }
+    return h;
+}
+
+// The maps of seed 1 of each type, as this renderer draws them: a change to the pipeline's
+// CPU side (read-back, mapping, sphere map, textures) must not move a byte.
+TEST_F(PlanetGL, MapsOfSeedOneKeepTheirRecordedHashes) {
+    const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const std::string recorded_on = "llvmpipe (LLVM 15.0.6, 256 bits) / 4.5 (Compatibility Profile) Mesa 22.3.6";
+    if (renderer + " / " + version != recorded_on)
+        GTEST_SKIP() << "hashes recorded on " << recorded_on << ", this is " << renderer << " / " << version;
+    struct Case {
+        const char* type;
+        std::uint64_t cube, sphere;
+    };
+    const Case cases[] = {
+        {"moon", 0xf9b6531017fc9061, 0x744b90cbbc360185},   {"earth", 0x248a7f8385c8a95a, 0xd9d39c2c57652a2d},
+        {"mars", 0xaa582fc708021156, 0x58e38fae01452bbb},   {"arid", 0xa9bf45ebf0226337, 0x2b1f49c4937f92d2},
+        {"molten", 0xe909408d12b50295, 0x6758eaed7af200d2},
+    };
+    for (const Case& c : cases) {
+        auto p = MakePlanet(c.type);
+        testing::internal::CaptureStdout();
+        p->Update();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(HashRgb(*p->CUBEMAP), c.cube) << c.type << std::hex << " cube " << HashRgb(*p->CUBEMAP);
+        EXPECT_EQ(HashRgb(*p->SPHEREMAP), c.sphere) << c.type << std::hex << " sphere " << HashRgb(*p->SPHEREMAP);
+        p->Planet->FreeEntity();
+        p->PlanetPivot->FreeEntity();
+    }
 }
 
 TEST_F(PlanetGL, CameraWrapperRemembersAndRestoresThePose) {

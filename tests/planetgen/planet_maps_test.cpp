@@ -15,16 +15,17 @@ using namespace kestrel;
 
 namespace {
 
-// A 2 x 2 capture, bottom row first: view pixels (x, y from the top) have red 10 + 2y + x.
+// A 2 x 2 BGRA capture, bottom row first: view pixels (x, y from the top) have red
+// 10 + 2y + x, green 100, blue 200.
 std::vector<std::uint8_t> Capture2() {
     std::vector<std::uint8_t> c(2 * 2 * 4);
     for (int r = 0; r < 2; ++r) {
         for (int x = 0; x < 2; ++x) {
             const int y = 1 - r;
             std::uint8_t* p = &c[static_cast<std::size_t>((r * 2 + x) * 4)];
-            p[0] = static_cast<std::uint8_t>(10 + 2 * y + x);
+            p[0] = 200;
             p[1] = 100;
-            p[2] = 200;
+            p[2] = static_cast<std::uint8_t>(10 + 2 * y + x);
             p[3] = 255;
         }
     }
@@ -60,13 +61,34 @@ TEST(PlanetMaps, GradientMapsTheRedLevel) {
     TGradient g;
     g.Generate();
     std::vector<std::uint8_t> black(4 * 4 * 4, 0);
-    black[0] = 128;  // bottom-left of the view: face pixel (3, 3)
+    black[2] = 128;  // red of the view's bottom-left: face pixel (3, 3)
+    black[0] = 7;    // blue and green do not count
     PixmapPtr face = pixmap_create(4, 4, PF_RGB888);
     PixmapPtr cross = pixmap_create(16, 12, PF_RGB888);
     MapCapture(black.data(), 4, &g, *face, *cross, 2);
     EXPECT_EQ(Rgb(*face, 0, 0), 0x404040u);  // entry 0 of the moon table
     EXPECT_EQ(Rgb(*face, 3, 3), 0x9F9080u);  // entry 128: (159, 144, 128)
     EXPECT_EQ(Rgb(*cross, 8 + 3, 4 + 0), 0x9F9080u);
+
+    // Every red level of a 5 x 5 view (faces with padded rows): each pixel is its entry, in
+    // the face and its tile, and the row padding is never written.
+    random_seed(5);
+    std::vector<std::uint8_t> view(5 * 5 * 4);
+    for (auto& byte : view) byte = static_cast<std::uint8_t>(random_int_range(0, 255));
+    PixmapPtr face5 = pixmap_create(5, 5, PF_RGB888);
+    PixmapPtr cross5 = pixmap_create(20, 15, PF_RGB888);
+    ASSERT_EQ(face5->pitch, 16);
+    for (int y = 0; y < 5; ++y) face5->RowAddress(y)[15] = 0xAB;
+    MapCapture(view.data(), 5, &g, *face5, *cross5, 5);
+    for (int b = 0; b < 5; ++b) {
+        EXPECT_EQ(face5->RowAddress(b)[15], 0xAB);
+        for (int a = 0; a < 5; ++a) {
+            const std::size_t k = view[static_cast<std::size_t>(((4 - b) * 5 + 4 - a) * 4 + 2)];
+            const auto want = static_cast<std::uint32_t>(g.R[k] << 16 | g.G[k] << 8 | g.B[k]);
+            EXPECT_EQ(Rgb(*face5, a, b), want) << a << "," << b;
+            EXPECT_EQ(Rgb(*cross5, 5 + a, 4 - b), want) << a << "," << b;
+        }
+    }
 }
 
 TEST(PlanetMaps, DirectionsPickTheDominantAxisFace) {
@@ -118,6 +140,10 @@ TEST(PlanetMaps, SamplingMatchesTheStatedFormulaEverywhere) {
     }
 }
 
+// Every sphere-map pixel is the face pixel its direction samples: row y at latitude
+// MapRange(y, 0, H - 1, 0, 180), column x at longitude MapRange(x, 0, W - 1, 0, -360), also
+// when the size changes between maps and comes back. One face's share writes exactly the
+// pixels that sample that face; the six shares in any order make the whole map.
 TEST(PlanetMaps, SphereMapSamplesTheFaces) {
     std::array<PixmapPtr, 6> faces;
     for (int f = 0; f < 6; ++f) {
@@ -125,19 +151,45 @@ TEST(PlanetMaps, SphereMapSamplesTheFaces) {
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) faces[f]->WritePixel(x, y, static_cast<std::uint32_t>(f << 16 | y << 8 | x));
     }
-    PixmapPtr sphere = pixmap_create(64, 32, PF_RGB888);
-    BuildSphereMap(faces, 16, *sphere);
-    EXPECT_EQ(Rgb(*sphere, 0, 0), 0x040707u);   // +y: face 4, (M(0), M(0)) = (7, 7)
-    EXPECT_EQ(Rgb(*sphere, 63, 31) >> 16, 5u);  // -y
-    // Every pixel is the face pixel its direction samples.
-    for (int y = 0; y < 32; y += 5) {
-        for (int x = 0; x < 64; x += 7) {
-            const std::uint32_t got = Rgb(*sphere, x, y);
-            const int f = static_cast<int>(got >> 16);
-            ASSERT_LT(f, 6);
-            EXPECT_EQ(Rgb(*faces[f], static_cast<int>(got & 255), static_cast<int>(got >> 8 & 255)), got);
+    // The face pixel each sphere pixel samples, by the stated formula.
+    auto sampled = [](int x, int y, int w) {
+        const float lat = MapRange(static_cast<float>(y), 0, static_cast<float>(w / 2 - 1), 0, 180);
+        const float lon = MapRange(static_cast<float>(x), 0, static_cast<float>(w - 1), 0, -360);
+        return SampleDirection(static_cast<float>(cos_deg(lon) * sin_deg(lat)), static_cast<float>(cos_deg(lat)),
+                               static_cast<float>(sin_deg(lon) * sin_deg(lat)), 16);
+    };
+    for (int w : {64, 256, 64}) {
+        SCOPED_TRACE(testing::Message() << "width " << w);
+        PixmapPtr sphere = pixmap_create(w, w / 2, PF_RGB888);
+        BuildSphereMap(faces, 16, *sphere);
+        EXPECT_EQ(Rgb(*sphere, 0, 0), 0x040707u);  // +y: face 4, (M(0), M(0)) = (7, 7)
+        for (int y = 0; y < w / 2; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const FaceSample s = sampled(x, y, w);
+                ASSERT_EQ(Rgb(*sphere, x, y), Rgb(*faces[s.face], s.u, s.v)) << x << "," << y;
+            }
         }
     }
+
+    PixmapPtr shares = pixmap_create(128, 64, PF_RGB888);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x) shares->WritePixel(x, y, 0xABCDEFu);
+    FillSphereMapFromFace(*faces[3], 3, 16, *shares, false);
+    int written = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            const FaceSample s = sampled(x, y, 128);
+            const std::uint32_t want = s.face == 3 ? Rgb(*faces[3], s.u, s.v) : 0xABCDEFu;
+            ASSERT_EQ(Rgb(*shares, x, y), want) << x << "," << y;
+            written += s.face == 3;
+        }
+    }
+    EXPECT_GT(written, 0);
+    for (int f : {5, 0, 4, 2, 1}) FillSphereMapFromFace(*faces[f], f, 16, *shares, false);
+    PixmapPtr whole = pixmap_create(128, 64, PF_RGB888);
+    BuildSphereMap(faces, 16, *whole);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x) ASSERT_EQ(Rgb(*shares, x, y), Rgb(*whole, x, y)) << x << "," << y;
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "support/gl_window.h"
 
@@ -59,6 +61,9 @@ TEST(GraphicsOpen, InvalidSizeFailsWithMessage) {
         EXPECT_NE(testing::internal::GetCapturedStderr().find("graphics_open"), std::string::npos);
         EXPECT_FALSE(graphics_has_context());
         EXPECT_EQ(pixmap_grab(0, 0, 4, 4), nullptr);
+        std::vector<std::uint8_t> kept(3, 7);
+        EXPECT_FALSE(pixmap_grab_bgra(0, 0, 4, 4, kept));
+        EXPECT_EQ(kept, std::vector<std::uint8_t>(3, 7));
     }
 }
 
@@ -111,6 +116,43 @@ TEST_F(PixmapGrab, RowZeroIsTheTopAndOutsideStaysEmpty) {
             EXPECT_EQ(part->ReadPixel(x, y), want) << x << "," << y;
         }
     EXPECT_EQ(pixmap_grab(0, 0, 0, 5), nullptr);
+}
+
+// The reused-buffer grab gives what pixmap_grab gives, as BGRA bytes with the bottom row
+// first, also for rectangles partly or wholly outside the window (zero there, whatever the
+// buffer held before).
+TEST_F(PixmapGrab, BgraGrabIsTheGrabBottomRowFirst) {
+    glClearColor(0.2f, 0.4f, 0.6f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);  // a red block straddling the middle of the right edge
+    glScissor(kWidth - 6, kHeight / 2 - 3, 6, 5);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+
+    struct Rect {
+        int x, y, w, h;
+    };
+    const Rect rects[] = {
+        {0, 0, kWidth, kHeight}, {kWidth - 4, kHeight / 2 - 2, 8, 4}, {-3, -2, 8, 6}, {kWidth + 10, 0, 4, 4},
+    };
+    std::vector<std::uint8_t> bgra(16, 0xEE);
+    for (const Rect& r : rects) {
+        SCOPED_TRACE(testing::Message() << r.x << "," << r.y << " " << r.w << "x" << r.h);
+        std::fill(bgra.begin(), bgra.end(), 0xEE);
+        ASSERT_TRUE(pixmap_grab_bgra(r.x, r.y, r.w, r.h, bgra));
+        const PixmapPtr want = pixmap_grab(r.x, r.y, r.w, r.h);
+        ASSERT_EQ(bgra.size(), static_cast<std::size_t>(r.w) * r.h * 4);
+        for (int row = 0; row < r.h; ++row) {
+            for (int x = 0; x < r.w; ++x) {
+                const std::uint8_t* p = &bgra[(static_cast<std::size_t>(row) * r.w + x) * 4];
+                const std::uint32_t got = std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 |
+                                          std::uint32_t{p[1]} << 8 | p[0];
+                ASSERT_EQ(got, want->ReadPixel(x, r.h - 1 - row)) << "x " << x << " row " << row << " from the bottom";
+            }
+        }
+    }
+    EXPECT_FALSE(pixmap_grab_bgra(0, 0, 5, 0, bgra));
 }
 
 }  // namespace

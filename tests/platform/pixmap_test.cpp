@@ -164,4 +164,41 @@ TEST(Pixmap, ResizeInterpolatesBetweenPixelCentres) {
     EXPECT_EQ(half->ReadPixel(1, 1), 0xFF000000u | (180u + 25u) << 16 | 7u);
 }
 
+// Halving a side (or keeping it) averages each 2 x 2 block, rounded, a kept side counting
+// its pixel twice: for all byte widths, mip-chain sizes down to 1 and a window with a wider
+// pitch than its rows.
+TEST(Pixmap, HalvingAveragesBlocksRounded) {
+    struct Case { int format, w, h, nw, nh; };
+    const Case cases[] = {
+        {PF_RGBA8888, 16, 8, 8, 4}, {PF_RGBA8888, 2, 1, 1, 1}, {PF_RGBA8888, 1, 4, 1, 2},
+        {PF_RGBA8888, 8, 2, 4, 2},  {PF_RGB888, 6, 6, 3, 3},   {PF_RGB888, 5, 4, 5, 2},
+        {PF_I8, 4, 4, 2, 2},        {PF_A8, 7, 7, 7, 7},
+    };
+    std::uint32_t seed = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " " << c.w << "x" << c.h << " -> " << c.nw << "x"
+                                        << c.nh);
+        PixmapPtr big = pixmap_create(c.w + 3, c.h, c.format);
+        for (int i = 0; i < big->pitch * big->height; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            big->pixels[i] = static_cast<std::uint8_t>(seed >> 16);
+        }
+        PixmapPtr src = big->Window(2, 0, c.w, c.h);
+        PixmapPtr out = pixmap_resize(*src, c.nw, c.nh);
+        ASSERT_TRUE(out);
+        const int bpp = src->BytesPerPixel();
+        for (int y = 0; y < c.nh; ++y) {
+            const int y0 = c.nh == c.h ? y : 2 * y, y1 = c.nh == c.h ? y : 2 * y + 1;
+            for (int x = 0; x < c.nw; ++x) {
+                const int x0 = c.nw == c.w ? x : 2 * x, x1 = c.nw == c.w ? x : 2 * x + 1;
+                for (int k = 0; k < bpp; ++k) {
+                    auto at = [&](int px, int py) { return src->RowAddress(py)[px * bpp + k]; };
+                    const int want = (at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4;
+                    ASSERT_EQ(out->RowAddress(y)[x * bpp + k], want) << x << "," << y << " byte " << k;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
