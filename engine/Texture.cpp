@@ -95,6 +95,35 @@ void AlphaFromColour(TPixmap& p) {
 
 void LogNoMemory(const std::string& name) { debug_log("ERROR: Not enough memory for texture: " + name); }
 
+// The common end of CreateTexture and CreateCubeMapTexture: an RGBA image of image_width x
+// height, content unset, uploaded by `upload` on a scratch texture and then handed to tex (a
+// new listed texture when null). Null, with the debug-log line, when it cannot be held.
+template <class Upload>
+std::shared_ptr<TTexture> CreateBlank(int image_width, int height, int flags, std::shared_ptr<TTexture> tex,
+                                      Upload upload) {
+    try {
+        PixmapPtr image = pixmap_create(image_width, height, PF_RGBA8888, 4);
+        if (!image) return nullptr;  // too large to hold
+        TTexture staged;
+        staged.flags = flags;
+        staged.pixmap = std::move(image);
+        if (!upload(staged)) {
+            LogNoMemory(tex ? tex->file : std::string());
+            return nullptr;
+        }
+        if (!tex) {
+            tex = std::make_shared<TTexture>();
+            TGlobal::loaded_textures.AddLast(tex);
+        }
+        tex->flags = flags;
+        tex->TakeFramesOf(staged);
+        return tex;
+    } catch (const std::bad_alloc&) {
+        LogNoMemory(tex ? tex->file : std::string());
+        return nullptr;
+    }
+}
+
 // True when a and b carry the settings TexInList compares (coords excluded).
 bool SameSettings(const TTexture& a, const TTexture& b) {
     return a.file == b.file && a.flags == b.flags && a.blend == b.blend && a.u_scale == b.u_scale &&
@@ -127,29 +156,10 @@ std::shared_ptr<TTexture> TTexture::CreateTexture(int width, int height, int fla
     if (!GLContextReady("CreateTexture")) return nullptr;
     if (static_cast<long long>(width) * frames > INT_MAX || !Pow2ImageFits(width, height))
         return nullptr;  // too large to hold
-    try {
-        PixmapPtr image = pixmap_create(width * frames, height, PF_RGBA8888, 4);
-        if (!image) return nullptr;  // too large to hold
-        // The frames sit side by side in one row of the image; its content is not set, so
-        // there is nothing to prepare.
-        TTexture staged;
-        staged.flags = flags;
-        staged.pixmap = std::move(image);
-        if (!staged.UploadFrames(width, height, 0, frames)) {
-            LogNoMemory(tex ? tex->file : std::string());
-            return nullptr;
-        }
-        if (!tex) {
-            tex = std::make_shared<TTexture>();
-            TGlobal::loaded_textures.AddLast(tex);
-        }
-        tex->flags = flags;
-        tex->TakeFramesOf(staged);
-        return tex;
-    } catch (const std::bad_alloc&) {
-        LogNoMemory(tex ? tex->file : std::string());
-        return nullptr;
-    }
+    // The frames sit side by side in one row of the image; its content is not set, so there
+    // is nothing to prepare.
+    return CreateBlank(width * frames, height, flags, std::move(tex),
+                       [&](TTexture& staged) { return staged.UploadFrames(width, height, 0, frames); });
 }
 
 std::shared_ptr<TTexture> TTexture::LoadTexture(const std::string& file, int flags, std::shared_ptr<TTexture> tex) {
@@ -193,28 +203,10 @@ std::shared_ptr<TTexture> TTexture::CreateCubeMapTexture(int width, int height, 
     if (width < 1 || height < 1) return nullptr;  // no faces to make
     if (!GLContextReady("CreateCubeMapTexture")) return nullptr;
     if (width > INT_MAX / 6 || !Pow2ImageFits(width, height)) return nullptr;  // too large to hold
-    try {
-        PixmapPtr image = pixmap_create(width * 6, height, PF_RGBA8888, 4);
-        if (!image) return nullptr;  // too large to hold
-        TTexture staged;
-        staged.flags = flags;
-        staged.pixmap = std::move(image);
+    return CreateBlank(width * 6, height, flags, std::move(tex), [&](TTexture& staged) {
         staged.no_frames = 1;
-        if (!staged.UploadCubeFaces(width, height)) {
-            LogNoMemory(tex ? tex->file : std::string());
-            return nullptr;
-        }
-        if (!tex) {
-            tex = std::make_shared<TTexture>();
-            TGlobal::loaded_textures.AddLast(tex);
-        }
-        tex->flags = flags;
-        tex->TakeFramesOf(staged);
-        return tex;
-    } catch (const std::bad_alloc&) {
-        LogNoMemory(tex ? tex->file : std::string());
-        return nullptr;
-    }
+        return staged.UploadCubeFaces(width, height);
+    });
 }
 
 std::shared_ptr<TTexture> TTexture::LoadCubeMapTexture(const std::string& file, int flags,

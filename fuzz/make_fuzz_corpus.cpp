@@ -15,13 +15,9 @@
 #include <zlib.h>
 
 #include "engine/support/b3d_writer.h"
+#include "platform/support/image_bytes.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-void Put16(Bytes& b, unsigned v) { b.push_back(v & 255), b.push_back((v >> 8) & 255); }
-void Put32(Bytes& b, unsigned v) { Put16(b, v & 0xFFFF), Put16(b, v >> 16); }
 
 void Save(const std::filesystem::path& file, const Bytes& b) {
     std::FILE* f = std::fopen(file.c_str(), "wb");
@@ -152,100 +148,11 @@ Bytes Png(int w, int h, int color, int depth, bool interlace, bool extras) {
     return out;
 }
 
-struct JpegKind {
-    bool progressive = false;
-    bool arithmetic = false;
-    int restart_rows = 0;
-};
-
-Bytes Jpeg(int w, int h, int components, JpegKind kind) {
-    jpeg_compress_struct ci{};
-    jpeg_error_mgr err{};
-    ci.err = jpeg_std_error(&err);
-    jpeg_create_compress(&ci);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&ci, &mem, &size);
-    ci.image_width = w, ci.image_height = h, ci.input_components = components;
-    ci.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&ci);
-    jpeg_set_quality(&ci, 75, TRUE);
-    ci.arith_code = kind.arithmetic ? TRUE : FALSE;
-    ci.restart_in_rows = kind.restart_rows;
-    if (kind.progressive) jpeg_simple_progression(&ci);
-    jpeg_start_compress(&ci, TRUE);
-    Bytes row(static_cast<std::size_t>(w) * components);
-    while (ci.next_scanline < ci.image_height) {
-        for (int x = 0; x < w * components; ++x) row[x] = Px(x, static_cast<int>(ci.next_scanline), 2);
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&ci, &r, 1);
-    }
-    jpeg_finish_compress(&ci);
-    jpeg_destroy_compress(&ci);
-    Bytes out(mem, mem + size);
-    std::free(mem);
-    return out;
-}
-
-// The JPEG's frame header made to declare w x h.
-Bytes JpegDeclaring(Bytes j, int w, int h) {
-    for (std::size_t i = 2; i + 9 < j.size(); i += 2 + (std::size_t{j[i + 2]} << 8 | j[i + 3])) {
-        const std::uint8_t m = j[i + 1];
-        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
-            j[i + 5] = std::uint8_t(h >> 8), j[i + 6] = std::uint8_t(h);
-            j[i + 7] = std::uint8_t(w >> 8), j[i + 8] = std::uint8_t(w);
-            break;
-        }
-    }
-    return j;
-}
-
-// The JPEG up to the end of its first scan header, then its end marker: no data at all.
-Bytes JpegHeaderOnly(const Bytes& j) {
-    for (std::size_t i = 2; i + 3 < j.size(); i += 2 + (std::size_t{j[i + 2]} << 8 | j[i + 3])) {
-        if (j[i + 1] != 0xDA) continue;
-        Bytes out(j.begin(), j.begin() + static_cast<std::ptrdiff_t>(i + 2 + (std::size_t{j[i + 2]} << 8 | j[i + 3])));
-        out.insert(out.end(), {0xFF, 0xD9});
-        return out;
-    }
-    std::exit(1);
-}
-
-void PutBE32(Bytes& b, unsigned v) {
-    for (int s = 24; s >= 0; s -= 8) b.push_back(std::uint8_t(v >> s));
-}
-
-void PngChunk(Bytes& b, const char* type, const Bytes& data) {
-    PutBE32(b, static_cast<unsigned>(data.size()));
-    const std::size_t start = b.size();
-    b.insert(b.end(), type, type + 4);
-    b.insert(b.end(), data.begin(), data.end());
-    PutBE32(b, static_cast<unsigned>(crc32(0, b.data() + start, static_cast<unsigned>(b.size() - start))));
-}
-
-// 114 bytes: a PNG declaring 16000 x 16000 RGB with the first 57 bytes of a deflate stream.
-Bytes PngShortData() {
-    const Bytes zeros(1 << 20, 0);
-    uLongf n = compressBound(static_cast<uLong>(zeros.size()));
-    Bytes z(n);
-    compress2(z.data(), &n, zeros.data(), static_cast<uLong>(zeros.size()), 9);
-    z.resize(57);
-    Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Bytes ihdr;
-    PutBE32(ihdr, 16000), PutBE32(ihdr, 16000);
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
-    PngChunk(b, "IHDR", ihdr);
-    PngChunk(b, "IDAT", z);
-    PngChunk(b, "IEND", {});
-    return b;
-}
-
-// 26 bytes: a BMP with the 12-byte header declaring 13772 x 13772 at 0 bits per pixel.
-Bytes BmpZeroBits() {
-    Bytes b = {'B', 'M'};
-    Put32(b, 26), Put32(b, 0), Put32(b, 26);
-    Put32(b, 12), Put16(b, 13772), Put16(b, 13772), Put16(b, 1), Put16(b, 0);
-    return b;
+// A JPEG of the corpus pattern with the given coding (quality 75).
+Bytes Jpeg(int w, int h, int components, JpegOptions options) {
+    options.quality = 75;
+    return EncodeJpeg(w, h, components, [components](int x, int y, int c) { return Px(x * components + c, y, 2); },
+                      options);
 }
 
 }  // namespace
@@ -298,19 +205,19 @@ int main(int argc, char** argv) {
     Save(image / "grey4.png", Png(6, 3, PNG_COLOR_TYPE_GRAY, 4, false, false));
     Save(image / "rgb.jpg", Jpeg(16, 8, 3, {}));
     Save(image / "grey.jpg", Jpeg(9, 7, 1, {}));
-    Save(image / "progressive.jpg", Jpeg(17, 9, 3, {true, false, 0}));
-    Save(image / "arith.jpg", Jpeg(16, 8, 3, {false, true, 0}));
-    Save(image / "arith-grey.jpg", Jpeg(9, 17, 1, {false, true, 0}));
-    Save(image / "arith-progressive.jpg", Jpeg(17, 9, 3, {true, true, 0}));
-    Save(image / "arith-restarts.jpg", Jpeg(16, 48, 3, {false, true, 1}));
-    Save(image / "restarts.jpg", Jpeg(16, 48, 3, {false, false, 1}));
+    Save(image / "progressive.jpg", Jpeg(17, 9, 3, {.progressive = true}));
+    Save(image / "arith.jpg", Jpeg(16, 8, 3, {.arithmetic = true}));
+    Save(image / "arith-grey.jpg", Jpeg(9, 17, 1, {.arithmetic = true}));
+    Save(image / "arith-progressive.jpg", Jpeg(17, 9, 3, {.arithmetic = true, .progressive = true}));
+    Save(image / "arith-restarts.jpg", Jpeg(16, 48, 3, {.arithmetic = true, .restart_rows = 1}));
+    Save(image / "restarts.jpg", Jpeg(16, 48, 3, {.restart_rows = 1}));
 
     // Inputs that once cost far more memory than their size: an arithmetic-coded 16384 x
     // 16384 JPEG ending after its header, a BMP of 0 bits per pixel, a PNG whose data stops.
-    const Bytes arith16 = Jpeg(16, 16, 3, {false, true, 0});
-    Save(image / "arith-header-only.jpg", JpegHeaderOnly(JpegDeclaring(arith16, 16384, 16384)));
-    Save(image / "zero-bits.bmp", BmpZeroBits());
-    Save(image / "short-data.png", PngShortData());
+    const Bytes arith16 = Jpeg(16, 16, 3, {.arithmetic = true});
+    Save(image / "arith-header-only.jpg", JpegDataCut(JpegDeclaring(arith16, 16384, 16384), 0));
+    Save(image / "zero-bits.bmp", BmpZeroBits(13772, 13772));
+    Save(image / "short-data.png", PngWithData(16000, 16000, ZlibZerosStart(57)));
 
     // Texture inputs: any bytes are valid ones; these start fuzz_texture_prepare off with
     // pixels that are black now and then, for the mask.

@@ -1,53 +1,20 @@
 #include "planetgen/Quat.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/CommandsScene.h"
-#include "platform/degmath.h"
+#include "planetgen/EulerQuat.h"
 
 namespace kestrel {
 
-namespace {
-
-constexpr double kEpsilon = 7.458340731200207e-155;  // 2^-512: a test for zero
-
-}  // namespace
-
 int QuatFromEuler(const std::shared_ptr<TQuat>& q, double pitch, double yaw, double roll) {
-    const double cp = cos_deg(pitch / 2.0), sp = sin_deg(pitch / 2.0);
-    const double cy = cos_deg(yaw / 2.0), sy = sin_deg(yaw / 2.0);
-    const double cr = cos_deg(-roll / 2.0), sr = sin_deg(-roll / 2.0);
-    const double cpcy = cp * cy, spsy = sp * sy, spcy = sp * cy, cpsy = cp * sy;
-    q->w = cr * cpcy + sr * spsy;
-    q->x = sr * cpcy - cr * spsy;
-    q->y = cr * spcy + sr * cpsy;
-    q->z = cr * cpsy - sr * spcy;
+    const QuatParts<double> p = EulerToQuatParts(pitch, yaw, roll);
+    q->x = p.x, q->y = p.y, q->z = p.z, q->w = p.w;
     return 0;
 }
 
 int QuatToEntity(const std::shared_ptr<TQuat>& q, const std::shared_ptr<TEntity>& entity, int global) {
-    const double x = q->x, y = q->y, z = q->z, w = q->w;
-    const double s = std::clamp(2.0 * w * y - 2.0 * x * z, -1.0, 1.0);  // rounding can pass 1
-    const double k = 1.0 - s * s;
-    const double m = std::fabs(k) > kEpsilon ? std::sqrt(k) : 0.0;
-    double A, B, C, D;
-    if (std::fabs(m) > kEpsilon) {
-        A = (2.0 * y * z + 2.0 * w * x) / m;
-        B = (1.0 - 2.0 * x * x - 2.0 * y * y) / m;
-        C = (2.0 * x * y + 2.0 * w * z) / m;
-        D = (1.0 - 2.0 * y * y - 2.0 * z * z) / m;
-    } else {
-        // Pitch +-90: the roll takes the whole turn about the shared axis.
-        A = 2.0 * w * x - 2.0 * y * z;
-        B = 1.0 - 2.0 * x * x - 2.0 * z * z;
-        C = 0.0;
-        D = 1.0;
-    }
-    const float pitch = static_cast<float>(atan2_deg(s, m));
-    const float yaw = static_cast<float>(atan2_deg(C, D));
-    const float roll = static_cast<float>(-atan2_deg(A, B));
-    RotateEntity(entity, pitch, yaw, roll, global);
+    double pitch = 0, yaw = 0, roll = 0;
+    QuatPartsToEuler(q->x, q->y, q->z, q->w, pitch, yaw, roll);
+    RotateEntity(entity, static_cast<float>(pitch), static_cast<float>(yaw), static_cast<float>(roll), global);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "planetgen/ColorUtils.h"
 #include "planetgen/CubeSphere.h"
 #include "planetgen/Dotlight.h"
+#include "planetgen/EulerQuat.h"
 #include "planetgen/Flag.h"
 #include "planetgen/FreeLook.h"
 #include "planetgen/Gradient.h"

@@ -33,7 +33,9 @@ namespace {
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wunused-parameter"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wstringop-overflow"  // GCC 12 at -O3 misreads the format conversion loops
+#endif
 #include <stb_image.h>
 #pragma GCC diagnostic pop
 
