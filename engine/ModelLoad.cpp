@@ -53,17 +53,8 @@ std::shared_ptr<TMesh> TMesh::LoadMesh(const std::string& file, const std::share
     auto loaded = LoadAnimMesh(file, nullptr);
     if (!loaded) return nullptr;  // the file's root is no mesh
     loaded->HideEntity();
-    auto mesh = loaded->CollapseAnimMesh(nullptr);
+    auto mesh = loaded->CollapseAnimMesh(TMesh::CreateMesh(parent));
     loaded->FreeEntity();
-    mesh->class_name = "Mesh";
-    mesh->AddParent(parent);
-    mesh->EntityListAdd(TGlobal::world_entities);
-    if (parent) {
-        mesh->mat->Overwrite(*parent->mat);
-        mesh->UpdateMat(0);
-    } else {
-        mesh->UpdateMat(1);
-    }
     return mesh;
 }
 
