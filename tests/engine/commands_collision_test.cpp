@@ -152,14 +152,6 @@ Picked ByClass() {
             TPick::PickedSurface(), TPick::PickedTriangle()};
 }
 
-std::shared_ptr<TPivot> Ball(float x, float y, float z, float radius) {
-    auto p = TPivot::CreatePivot(nullptr);
-    p->PositionEntity(x, y, z, 0);
-    p->EntityRadius(radius, 0);
-    p->EntityPickMode(1, 0);
-    return p;
-}
-
 TEST_F(PickCommands, EntityPickModeJoinsAndLeavesThePickables) {
     auto p = TPivot::CreatePivot(nullptr);
     EXPECT_EQ(EntityPickMode(p, 3), 0);

@@ -18,14 +18,6 @@ namespace {
 
 using PickTest = SceneWorldTest;
 
-std::shared_ptr<TPivot> Ball(float x, float y, float z, float radius) {
-    auto p = TPivot::CreatePivot(nullptr);
-    p->PositionEntity(x, y, z, 0);
-    p->EntityRadius(radius, 0);
-    p->EntityPickMode(1, 0);
-    return p;
-}
-
 TEST_F(PickTest, NearestSphereWinsAndAMissKeepsTheOtherValues) {
     auto near_ball = Ball(0, 0, 0, 1);
     auto far_ball = Ball(0, 0, 5, 1);

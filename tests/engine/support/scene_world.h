@@ -30,6 +30,15 @@ protected:
     }
 };
 
+// A pivot at (x, y, z) with a sphere of `radius` that line picks hit.
+inline std::shared_ptr<TPivot> Ball(float x, float y, float z, float radius) {
+    auto p = TPivot::CreatePivot(nullptr);
+    p->PositionEntity(x, y, z, 0);
+    p->EntityRadius(radius, 0);
+    p->EntityPickMode(1, 0);
+    return p;
+}
+
 // Adds to `s` the parallelogram o, o + u, o + v, o + u + v (API coordinates) as two triangles
 // whose front faces u x v.
 inline void AddQuad(TSurface& s, float ox, float oy, float oz, float ux, float uy, float uz, float vx, float vy,
