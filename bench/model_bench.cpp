@@ -157,24 +157,28 @@ BENCHMARK(BM_LoadAssimp<kSmall>)->Name("BM_LoadAssimp/small")->Unit(benchmark::k
 
 // Both readers in turn on the same file, each load followed by its free (not timed), as an
 // application loading and dropping models would: counters "ours" and "assimp" are the mean
-// load times in microseconds, "ratio" ours / assimp, "faults" the page faults of our load.
+// load times in microseconds, "ratio" ours / assimp, "ours_faults" and "assimp_faults" the mean
+// page faults of each load (memory the allocator gave back at the last free and takes again).
 template <const ModelSpec& model>
 void BM_LoadAlternating(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     const std::string& file = ModelFile<model>();
     Assimp::Importer importer;
     Clock::duration ours{}, theirs{};
-    long faults = 0;
+    long our_faults = 0, their_faults = 0;
     for (auto _ : state) {
         const long f0 = MinorFaults();
         const auto t0 = Clock::now();
         const bool ok = LoadOurs(file, model);
         const auto t1 = Clock::now();
-        faults += MinorFaults() - f0;
+        const long f1 = MinorFaults();
         ClearEntities();
+        const long f2 = MinorFaults();
         const auto t2 = Clock::now();
         const aiScene* scene = importer.ReadFile(file, 0);
         const auto t3 = Clock::now();
+        our_faults += f1 - f0;
+        their_faults += MinorFaults() - f2;
         if (!ok || !scene || scene->mNumMeshes == 0) {
             state.SkipWithError("a model did not load");
             break;
@@ -188,7 +192,8 @@ void BM_LoadAlternating(benchmark::State& state) {
     state.counters["ours"] = us(ours) / n;
     state.counters["assimp"] = us(theirs) / n;
     state.counters["ratio"] = theirs.count() > 0 ? us(ours) / us(theirs) : 0;
-    state.counters["faults"] = static_cast<double>(faults) / n;
+    state.counters["ours_faults"] = static_cast<double>(our_faults) / n;
+    state.counters["assimp_faults"] = static_cast<double>(their_faults) / n;
 }
 BENCHMARK(BM_LoadAlternating<kLarge>)->Name("BM_LoadAlternating/large")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAlternating<kSmall>)->Name("BM_LoadAlternating/small")->Unit(benchmark::kMicrosecond);
