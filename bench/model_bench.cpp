@@ -1,11 +1,14 @@
-// Loading an animated model (a 3721-vertex grid skinned to a chain of 30 bones keyed at every
-// one of 201 frames) from a file of our own, side by side with Assimp's importer reading the same
-// file without post-processing (built when Assimp is installed); and the world update of 50
-// animated copies of it.
+// Loading animated models from files of our own, side by side with Assimp's importer reading the
+// same file without post-processing (built when Assimp is installed): a large one (a 3721-vertex
+// grid skinned to a chain of 30 bones keyed at every one of 201 frames) and a small one (168
+// vertices, 6 bones, 221 frames); and the world update of 50 animated copies of the large one.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -21,21 +24,88 @@ using namespace kestrel;
 
 namespace {
 
-constexpr int kGridSide = 60;  // (60 + 1)^2 vertices
-constexpr int kBones = 30;
-constexpr int kFrames = 200;
+// A model the benchmarks load: how it is written and what a whole load of it holds.
+struct ModelSpec {
+    const char* name;
+    b3d::Writer (*write)();
+    int vertices, triangles, bones;
+};
 
-// The model, written once per run and removed at exit.
+constexpr int kLargeSide = 60, kLargeBones = 30, kLargeFrames = 200;
+
+// A figure of 6 bones in a chain, each moving a ring of 7 quads of its own (4 unshared vertices
+// each, with normals, colours and texture coordinates), keyed in position, scale and rotation
+// at every frame 0..220: 168 vertices, 84 triangles, about 70 KB.
+b3d::Writer SkinnedFigure() {
+    constexpr int kBones = 6, kQuads = 7, kFrames = 220;
+    constexpr float kTurn = 6.2831853f / kQuads;
+    b3d::Writer w;
+    w.Header();
+    w.Begin("TEXS").Texture("figure.png").End();
+    w.Begin("BRUS").Int(1).Brush("figure", 1, 1, 1, 1, 0, 1, 0, {0}).End();
+    w.Node("figure").Begin("MESH").Int(0);
+    w.Begin("VRTS").Ints({1 | 2, 1, 2});
+    for (int b = 0; b < kBones; ++b)
+        for (int q = 0; q < kQuads; ++q) {
+            const float mid = kTurn * (static_cast<float>(q) + 0.5f);
+            for (int corner = 0; corner < 4; ++corner) {
+                const float x = static_cast<float>(b + corner / 2);
+                const float a = kTurn * static_cast<float>(q + corner % 2);
+                w.Floats({x, std::cos(a), std::sin(a), 0, std::cos(mid), std::sin(mid)});
+                w.Floats({0.2f * static_cast<float>(b), 0.5f, 1, 1, static_cast<float>(corner / 2),
+                          static_cast<float>(corner % 2)});
+            }
+        }
+    w.End();
+    w.Begin("TRIS").Int(0);
+    for (int quad = 0; quad < kBones * kQuads; ++quad) {
+        const int v = 4 * quad;
+        w.Ints({v, v + 1, v + 2, v + 2, v + 1, v + 3});
+    }
+    w.End();
+    w.End();  // MESH
+    w.Anim(kFrames);
+    for (int b = 0; b < kBones; ++b) {
+        w.Node("bone" + std::to_string(b), b == 0 ? 0.0f : 1.0f, 0, 0);
+        w.Begin("BONE");
+        for (int v = 4 * kQuads * b; v < 4 * kQuads * (b + 1); ++v) w.Int(v).Float(1);
+        w.End();
+        w.Begin("KEYS").Int(1 | 2 | 4);
+        for (int f = 0; f <= kFrames; ++f) {
+            const float t = static_cast<float>(f) / kFrames;
+            w.Int(f).Floats({b == 0 ? 0.0f : 1.0f, 0.1f * t, 0, 1, 1 + 0.1f * t, 1, 0.99f, 0, 0, 0.14f * t});
+        }
+        w.End();
+    }
+    for (int b = 0; b < kBones; ++b) w.End();  // the bone nodes
+    w.End().End();  // figure, header
+    return w;
+}
+
+constexpr ModelSpec kLarge{"large", [] { return b3d::SkinnedGrid(kLargeSide, kLargeBones, kLargeFrames); },
+                           (kLargeSide + 1) * (kLargeSide + 1), 2 * kLargeSide * kLargeSide, kLargeBones};
+constexpr ModelSpec kSmall{"small", SkinnedFigure, 168, 84, 6};
+
+// The model's file, written once per run and removed at exit.
+template <const ModelSpec& model>
 const std::string& ModelFile() {
     static const std::string path = [] {
-        const std::string p = "/tmp/kestrel_model_bench_" + std::to_string(::getpid()) + ".b3d";
-        if (!b3d::SkinnedGrid(kGridSide, kBones, kFrames).Save(p)) std::abort();
+        const std::string p =
+            "/tmp/kestrel_model_bench_" + std::to_string(::getpid()) + "_" + model.name + ".b3d";
+        if (!model.write().Save(p)) std::abort();
         return p;
     }();
     // Registered once `path` is complete, so it runs before `path` is destroyed.
-    static const bool removed_at_exit = std::atexit([] { std::remove(ModelFile().c_str()); }) == 0;
+    static const bool removed_at_exit = std::atexit([] { std::remove(ModelFile<model>().c_str()); }) == 0;
     (void)removed_at_exit;
     return path;
+}
+
+// Page faults of this process so far that needed no disk read.
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 void ClearEntities() {
@@ -43,12 +113,18 @@ void ClearEntities() {
     TGlobal::world_entities.Clear();
 }
 
+// Loads the model once with our reader; false unless all of it arrived.
+bool LoadOurs(const std::string& file, const ModelSpec& model) {
+    auto mesh = TModel::LoadAnimB3D(file, nullptr);
+    return mesh && mesh->bones.size() == static_cast<std::size_t>(model.bones) &&
+           mesh->CountVertices() == model.vertices && mesh->CountTriangles() == model.triangles;
+}
+
+template <const ModelSpec& model>
 void BM_LoadB3D(benchmark::State& state) {
-    const std::string& file = ModelFile();
+    const std::string& file = ModelFile<model>();
     for (auto _ : state) {
-        auto mesh = TModel::LoadAnimB3D(file, nullptr);
-        if (!mesh || mesh->bones.size() != kBones || mesh->CountVertices() != (kGridSide + 1) * (kGridSide + 1) ||
-            mesh->CountTriangles() != 2 * kGridSide * kGridSide) {
+        if (!LoadOurs(file, model)) {
             state.SkipWithError("model did not load whole");
             break;
         }
@@ -57,11 +133,13 @@ void BM_LoadB3D(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LoadB3D)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadB3D<kLarge>)->Name("BM_LoadB3D/large")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadB3D<kSmall>)->Name("BM_LoadB3D/small")->Unit(benchmark::kMicrosecond);
 
 #ifdef KESTREL_HAVE_ASSIMP
+template <const ModelSpec& model>
 void BM_LoadAssimp(benchmark::State& state) {
-    const std::string& file = ModelFile();
+    const std::string& file = ModelFile<model>();
     Assimp::Importer importer;
     for (auto _ : state) {
         const aiScene* scene = importer.ReadFile(file, 0);
@@ -74,13 +152,57 @@ void BM_LoadAssimp(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LoadAssimp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAssimp<kLarge>)->Name("BM_LoadAssimp/large")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAssimp<kSmall>)->Name("BM_LoadAssimp/small")->Unit(benchmark::kMicrosecond);
+
+// Both readers in turn on the same file, each load followed by its free (not timed), as an
+// application loading and dropping models would: counters "ours" and "assimp" are the mean
+// load times in microseconds, "ratio" ours / assimp, "ours_faults" and "assimp_faults" the mean
+// page faults of each load (memory the allocator gave back at the last free and takes again).
+template <const ModelSpec& model>
+void BM_LoadAlternating(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const std::string& file = ModelFile<model>();
+    Assimp::Importer importer;
+    Clock::duration ours{}, theirs{};
+    long our_faults = 0, their_faults = 0;
+    for (auto _ : state) {
+        const long f0 = MinorFaults();
+        const auto t0 = Clock::now();
+        const bool ok = LoadOurs(file, model);
+        const auto t1 = Clock::now();
+        const long f1 = MinorFaults();
+        ClearEntities();
+        const long f2 = MinorFaults();
+        const auto t2 = Clock::now();
+        const aiScene* scene = importer.ReadFile(file, 0);
+        const auto t3 = Clock::now();
+        our_faults += f1 - f0;
+        their_faults += MinorFaults() - f2;
+        if (!ok || !scene || scene->mNumMeshes == 0) {
+            state.SkipWithError("a model did not load");
+            break;
+        }
+        importer.FreeScene();
+        ours += t1 - t0;
+        theirs += t3 - t2;
+    }
+    const auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours"] = us(ours) / n;
+    state.counters["assimp"] = us(theirs) / n;
+    state.counters["ratio"] = theirs.count() > 0 ? us(ours) / us(theirs) : 0;
+    state.counters["ours_faults"] = static_cast<double>(our_faults) / n;
+    state.counters["assimp_faults"] = static_cast<double>(their_faults) / n;
+}
+BENCHMARK(BM_LoadAlternating<kLarge>)->Name("BM_LoadAlternating/large")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAlternating<kSmall>)->Name("BM_LoadAlternating/small")->Unit(benchmark::kMicrosecond);
 #endif
 
 // 50 copies of the model, each looping sequence 0 at its own phase: collision update (no
 // rules), pose of 30 bones and skinning of 3721 vertices per copy.
 void BM_UpdateWorld50Animated(benchmark::State& state) {
-    auto mesh = TModel::LoadAnimB3D(ModelFile(), nullptr);
+    auto mesh = TModel::LoadAnimB3D(ModelFile<kLarge>(), nullptr);
     if (!mesh) {
         state.SkipWithError("model did not load");
         return;
@@ -93,7 +215,7 @@ void BM_UpdateWorld50Animated(benchmark::State& state) {
         e.anim_speed = 1;
         e.anim_seq = 0;
         e.anim_trans = 0;
-        e.anim_time = static_cast<float>(i * 4 % kFrames);
+        e.anim_time = static_cast<float>(i * 4 % kLargeFrames);
         e.anim_update = 1;
     }
     for (auto _ : state) TGlobal::UpdateWorld(1);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <new>
+#include <span>
 #include <unordered_set>
 #include <vector>
 
@@ -69,8 +71,7 @@ constexpr std::size_t kKeyCellsPerByte = 16;
 // end raises "Invalid b3d file".
 class ByteReader {
 public:
-    explicit ByteReader(const std::string& bytes)
-        : p_(reinterpret_cast<const std::uint8_t*>(bytes.data())), size_(bytes.size()) {}
+    explicit ByteReader(std::span<const std::uint8_t> bytes) : p_(bytes.data()), size_(bytes.size()) {}
 
     bool Eof() const { return pos_ >= size_; }
     std::size_t Pos() const { return pos_; }
@@ -178,7 +179,7 @@ void CopyVertexRange(const std::vector<float>& from, std::vector<float>& to, int
 // One load: the state of the walk and everything it has made so far.
 class B3DLoad {
 public:
-    B3DLoad(const std::string& bytes, std::shared_ptr<TEntity> parent)
+    B3DLoad(std::span<const std::uint8_t> bytes, std::shared_ptr<TEntity> parent)
         : in_(bytes), parent_(std::move(parent)),
           key_budget_(kKeyCellFloor + kKeyCellsPerByte * bytes.size()) {}
 
@@ -702,15 +703,16 @@ private:
 }  // namespace
 
 std::shared_ptr<TMesh> TModel::LoadAnimB3D(const std::string& path, const std::shared_ptr<TEntity>& parent) {
-    std::string bytes;
-    {
-        StreamPtr stream = stream_open_read("littleendian::" + path);
-        if (!stream) runtime_error("File not found");
-        if (stream->Size() > INT_MAX) Invalid();  // chunk lengths are 32-bit
-        bytes = stream->ReadString(static_cast<int>(stream->Size()));
+    FileBytes bytes;
+    switch (file_read_whole(path, INT_MAX, bytes)) {  // chunk lengths are 32-bit
+    case FileRead::ok: break;
+    case FileRead::cannot_open: runtime_error("File not found");
+    case FileRead::too_large: Invalid();
+    case FileRead::no_memory: throw std::bad_alloc();
+    case FileRead::failed: runtime_error("Read past the end of the stream");  // it shrank, or a read failed
     }
     FolderScope folder(path);
-    B3DLoad load(bytes, parent);
+    B3DLoad load({bytes.data.get(), bytes.size}, parent);
     std::shared_ptr<TEntity> root;
     try {
         root = load.Run();

@@ -2,6 +2,7 @@
 // The current directory and tests on paths.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace kestrel {
@@ -20,5 +21,21 @@ bool file_exists(const std::string& path);
 // is not null; -1 when it cannot be opened or is not a regular file (errno says which, EISDIR
 // for a directory, EINVAL for anything else). The caller closes the descriptor.
 int file_open_read(const std::string& path, std::int64_t* size = nullptr);
+
+// The bytes of a whole file; data is null when size is 0.
+struct FileBytes {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+};
+
+// How file_read_whole ended.
+enum class FileRead { ok, cannot_open, too_large, no_memory, failed };
+
+// Reads a whole regular file of at most max_bytes (opened as file_open_read opens it) into one
+// buffer allocated at the file's size when opened, neither zero-filled first nor copied after.
+// ok with the bytes in *out; cannot_open (errno says why), too_large, no_memory, or failed when
+// a read fails or the file shrank meanwhile; out is then empty. A file that grows meanwhile is
+// read as it was when opened.
+FileRead file_read_whole(const std::string& path, std::int64_t max_bytes, FileBytes& out);
 
 }  // namespace kestrel

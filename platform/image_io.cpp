@@ -1,8 +1,5 @@
 // Image file loading: the whole file is read once and offered to each reader in turn.
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <memory>
 #include <new>
 #include <string>
@@ -17,33 +14,20 @@ namespace {
 
 // The whole of a regular file of at most IMAGE_FILE_MAX_BYTES. False when it cannot be
 // opened or read, is not a regular file, or is larger (said) or cannot be held (said).
-bool read_whole_file(const std::string& path, std::unique_ptr<std::uint8_t[]>& out, std::size_t& size) {
-    std::int64_t length = 0;
-    const int fd = file_open_read(path, &length);
-    if (fd < 0) return false;
-    if (length > IMAGE_FILE_MAX_BYTES) {
-        close(fd);
+bool read_whole_file(const std::string& path, FileBytes& out) {
+    switch (file_read_whole(path, IMAGE_FILE_MAX_BYTES, out)) {
+    case FileRead::ok:
+        return true;
+    case FileRead::too_large:
         debug_log("ERROR: Image file too large: " + path + " (at most " + std::to_string(IMAGE_FILE_MAX_BYTES) +
                   " bytes)");
         return false;
-    }
-    out.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(length)]);
-    if (!out) {
-        close(fd);
+    case FileRead::no_memory:
         debug_log("ERROR: Not enough memory to read image file: " + path);
         return false;
+    default:
+        return false;
     }
-    // Exactly the size found when opened: a file that grows meanwhile is read as it was.
-    std::size_t done = 0;
-    while (done < static_cast<std::size_t>(length)) {
-        const ssize_t n = read(fd, out.get() + done, static_cast<std::size_t>(length) - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // an error, or the file shrank
-        done += static_cast<std::size_t>(n);
-    }
-    close(fd);
-    size = done;
-    return done == static_cast<std::size_t>(length);
 }
 
 }  // namespace
@@ -69,12 +53,11 @@ PixmapPtr image_pixmap_create(int width, int height, int format, const char* for
 
 PixmapPtr pixmap_load(const std::string& path) {
     try {
-        std::unique_ptr<std::uint8_t[]> bytes;
-        std::size_t size = 0;
-        if (!read_whole_file(path, bytes, size) || size == 0) return nullptr;
+        FileBytes bytes;
+        if (!read_whole_file(path, bytes) || bytes.size == 0) return nullptr;
         using Reader = PixmapPtr (*)(const std::uint8_t*, std::size_t);
         for (Reader read : {image_read_tga, image_read_jpeg, image_read_png, image_read_bmp}) {
-            if (PixmapPtr p = read(bytes.get(), size)) return p;
+            if (PixmapPtr p = read(bytes.data.get(), bytes.size)) return p;
         }
         return nullptr;
     } catch (const std::bad_alloc&) {
