@@ -379,8 +379,8 @@ TEST_F(PlanetProgramsExclusive, Arid) { RunSession("arid"); }
 
 // A program alone in a folder without textures/ names the missing brush images on standard
 // error and still generates, shows and ends as usual. A map that cannot be written (a folder
-// holds its name) keeps its timing line, names the file on standard error, and the other map
-// is still saved.
+// holds its name) prints no timing line and names the file on standard error; the other map
+// is still saved with its line.
 TEST_F(PlanetProgramsExclusive, AloneWithoutTexturesAndWithAnUnwritableMap) {
     const fs::path bare = StartFolder("bare");
     const fs::path folder = StartFolder("bare-start");
@@ -395,8 +395,8 @@ TEST_F(PlanetProgramsExclusive, AloneWithoutTexturesAndWithAnUnwritableMap) {
     const std::size_t warnings = run_->Err().size();
     ASSERT_TRUE(Key("Return"));
     ASSERT_TRUE(run_->WaitForLines(TimingLine("Spheremap saved"), 1, 30)) << run_->Out() << run_->Err();
-    EXPECT_EQ(run_->Lines().size(), 6u);
-    EXPECT_TRUE(IsTimingLine(run_->Lines()[4], "Cubemap saved"));
+    EXPECT_EQ(run_->Lines().size(), 5u) << run_->Out();
+    EXPECT_EQ(run_->Out().find("Cubemap saved"), std::string::npos) << run_->Out();
     EXPECT_NE(run_->Err().find("Cannot save " + (bare / "cubemap.png").string() + ": Is a directory", warnings),
               std::string::npos)
         << run_->Err();
