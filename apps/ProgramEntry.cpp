@@ -27,15 +27,15 @@ std::string FullPath(const std::string& file) {
     return error ? file : full.string();
 }
 
-// Saves one map at compression 0 between a stopwatch start and its timing line. A failed
-// save still prints the timing line, then names the file (full path) and the reason on
-// standard error (the PNG writer leaves no partial file).
+// Saves one map at compression 0, timed by the stopwatch. Only a map that was written gets
+// its timing line; a failed save names the file (full path) and the reason on standard error
+// instead (the PNG writer leaves no partial file).
 void SaveMap(const TPixmap& map, const std::string& file, const std::string& done) {
     Stopwatch->Start("");
     errno = 0;
     const bool saved = pixmap_save_png(map, file, 0);
     const int reason = errno;
-    Stopwatch->Stop(done);
+    Stopwatch->Stop(saved ? done : "");
     if (!saved)
         std::fprintf(stderr, "Cannot save %s: %s\n", FullPath(file).c_str(),
                      reason != 0 ? std::strerror(reason) : "the image could not be written");

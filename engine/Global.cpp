@@ -2,6 +2,7 @@
 
 #include "engine/JitterTables.h"
 #include "engine/Matrix.h"
+#include "engine/World.h"
 
 namespace kestrel {
 
@@ -10,8 +11,8 @@ int EngineModuleInit() {
     if (done) return 0;  // runs once per process
     done = true;
     // The world's lists and arrays exist with their start values; only the scratch matrix
-    // is made here.
-    TGlobal::batch_matrix = std::make_shared<TMatrix>();
+    // is made here. Through World(): this may run before main, ahead of the world's unit.
+    World().scratch.batch_matrix = std::make_shared<TMatrix>();
     return 0;
 }
 

@@ -16,13 +16,18 @@
 
 namespace kestrel {
 
+TWorld& World() {
+    // Made on first use: the engine start-up may run from another unit's initialiser, before
+    // this unit's own have run.
+    static TWorld world;
+    return world;
+}
+
 namespace {
-TWorld g_world;
+TWorld& g_world = World();
 }  // namespace
 
-TWorld& World() { return g_world; }
-
-// The classes' names for the parts of the world (bound before any code runs).
+// The classes' names for the parts of the world, bound when this unit's initialisers run.
 int& TGlobal::width = g_world.settings.width;
 int& TGlobal::height = g_world.settings.height;
 int& TGlobal::depth = g_world.settings.depth;

@@ -125,7 +125,8 @@ public:
     std::vector<std::string> Leftovers() const;
 };
 
-// The one world of the process.
+// The one world of the process, made by the first call. Code that runs before main reaches
+// the world through World(): the classes' names for its parts may not be bound yet.
 TWorld& World();
 
 }  // namespace kestrel

@@ -4,7 +4,8 @@
 # Installs what is missing, builds a Release tree in build/release and starts the program on
 # your display. Without a display it runs the program on a private virtual X server, lets it
 # generate its first planet, saves both maps (as ENTER does) and names the maps this run wrote
-# (scripts/run_program.sh). Exits with the program's status.
+# (scripts/run_program.sh). Exits with the program's status when that is not 0, else with 1
+# when a map was not saved.
 set -euo pipefail
 type=${1:-earth}
 case "$type" in

@@ -379,8 +379,8 @@ TEST_F(PlanetProgramsExclusive, Arid) { RunSession("arid"); }
 
 // A program alone in a folder without textures/ names the missing brush images on standard
 // error and still generates, shows and ends as usual. A map that cannot be written (a folder
-// holds its name) keeps its timing line, names the file on standard error, and the other map
-// is still saved.
+// holds its name) prints no timing line and names the file on standard error; the other map
+// is still saved with its line.
 TEST_F(PlanetProgramsExclusive, AloneWithoutTexturesAndWithAnUnwritableMap) {
     const fs::path bare = StartFolder("bare");
     const fs::path folder = StartFolder("bare-start");
@@ -395,8 +395,8 @@ TEST_F(PlanetProgramsExclusive, AloneWithoutTexturesAndWithAnUnwritableMap) {
     const std::size_t warnings = run_->Err().size();
     ASSERT_TRUE(Key("Return"));
     ASSERT_TRUE(run_->WaitForLines(TimingLine("Spheremap saved"), 1, 30)) << run_->Out() << run_->Err();
-    EXPECT_EQ(run_->Lines().size(), 6u);
-    EXPECT_TRUE(IsTimingLine(run_->Lines()[4], "Cubemap saved"));
+    EXPECT_EQ(run_->Lines().size(), 5u) << run_->Out();
+    EXPECT_EQ(run_->Out().find("Cubemap saved"), std::string::npos) << run_->Out();
     EXPECT_NE(run_->Err().find("Cannot save " + (bare / "cubemap.png").string() + ": Is a directory", warnings),
               std::string::npos)
         << run_->Err();
@@ -470,28 +470,48 @@ TEST(PlanetProgramsWithoutDisplay, SayWhyAndEndAtOnce) {
 }
 
 // The run script without a display runs the program on a virtual X server of its own, lets it
-// make a planet and save both maps, and names only the maps this run wrote (here the cube map
-// cannot be written: a folder holds its name). It ends with the program's status, also when
-// the program fails.
-TEST(RunScript, NamesOnlyTheMapsWrittenAndEndsAsTheProgramDid) {
+// make a planet and save both maps, and names only the maps this run wrote. A map that cannot
+// be written (a folder holds its name) gets no timing line from the program, and the script,
+// whose purpose was to save both, ends with 1. It ends with the program's status when the
+// program fails.
+TEST(RunScript, NamesOnlyTheMapsWrittenAndFailsWhenOneWasNot) {
     const fs::path script = fs::path(KESTREL_SCRIPTS_DIR) / "run_program.sh";
     const fs::path bare = StartFolder("run-script");
     fs::copy_file(ProgramPath("moon"), bare / "planetgen-moon");
     fs::copy(ProgramPath("moon").parent_path() / "textures", bare / "textures", fs::copy_options::recursive);
-    fs::create_directory(bare / "cubemap.png");
-    {
+    struct Map {
+        std::string file, timing_text;
+    };
+    const Map maps[] = {{"cubemap.png", "Cubemap saved"}, {"spheremap.png", "Spheremap saved"}};
+    struct Case {
+        std::string blocked;  // the map a folder stands in for, "" for none
+        int status;
+    };
+    for (const Case& c : {Case{"", 0}, Case{"cubemap.png", 1}, Case{"spheremap.png", 1}}) {
+        SCOPED_TRACE("blocked: " + c.blocked);
+        for (const Map& m : maps) fs::remove_all(bare / m.file);
+        if (!c.blocked.empty()) fs::create_directory(bare / c.blocked);
         ProgramRun run("/bin/bash", bare, "detect_leaks=0", {script.string(), (bare / "planetgen-moon").string()},
                        {"DISPLAY", "WAYLAND_DISPLAY"});
         ASSERT_TRUE(run.Started());
         int status = -1;
         ASSERT_TRUE(run.WaitExit(300, status)) << run.Out() << run.Err();
         ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << run.Out() << run.Err();
-        EXPECT_NE(run.Out().find("Saved " + (bare / "spheremap.png").string() + "\n"), std::string::npos) << run.Out();
-        EXPECT_EQ(run.Out().find("Saved " + (bare / "cubemap.png").string()), std::string::npos) << run.Out();
-        EXPECT_NE(run.Err().find("Cannot save " + (bare / "cubemap.png").string() + ": Is a directory"),
-                  std::string::npos)
-            << run.Err();
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << run.Out() << run.Err();
+        for (const Map& m : maps) {
+            SCOPED_TRACE(m.file);
+            const std::string path = (bare / m.file).string();
+            if (m.file == c.blocked) {
+                EXPECT_EQ(run.Out().find("Saved " + path), std::string::npos) << run.Out();
+                EXPECT_EQ(run.Out().find(m.timing_text), std::string::npos) << run.Out();
+                EXPECT_NE(run.Err().find("Cannot save " + path + ": Is a directory"), std::string::npos) << run.Err();
+                EXPECT_NE(run.Err().find(m.file + " was not saved"), std::string::npos) << run.Err();
+            } else {
+                EXPECT_NE(run.Out().find("Saved " + path + "\n"), std::string::npos) << run.Out();
+                EXPECT_NE(run.Out().find("ms: " + m.timing_text), std::string::npos) << run.Out();
+                EXPECT_EQ(run.Err().find(path), std::string::npos) << run.Err();
+            }
+        }
     }
     {
         const fs::path failing = bare / "failing-program";
@@ -504,6 +524,7 @@ TEST(RunScript, NamesOnlyTheMapsWrittenAndEndsAsTheProgramDid) {
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 3) << run.Out() << run.Err();
         EXPECT_EQ(run.Out().find("Saved"), std::string::npos) << run.Out();
+        EXPECT_NE(run.Err().find("cannot go on\n"), std::string::npos) << run.Err();
     }
     fs::remove_all(bare);
 }
