@@ -53,6 +53,48 @@ SweepHit test_every_triangle(const ColMesh& mesh, const Line3& line, float r, co
     return hit;
 }
 
+// Double-precision geometry for judging float results on slivers.
+struct D3 {
+    double x, y, z;
+};
+D3 to_d3(Vec3 v) { return {v.x, v.y, v.z}; }
+D3 operator+(D3 a, D3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+D3 operator-(D3 a, D3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+D3 operator*(D3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+double dot(D3 a, D3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+D3 cross(D3 a, D3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double length(D3 a) { return std::sqrt(dot(a, a)); }
+
+double distance_to_segment(D3 p, D3 a, D3 b) {
+    const D3 ab = b - a;
+    const double s = std::clamp(dot(p - a, ab) / dot(ab, ab), 0.0, 1.0);
+    return length(p - (a + ab * s));
+}
+
+// Distance from p to the triangle with unit normal n: to its plane when p lies over the face,
+// else to the nearest edge.
+double distance_to_triangle(D3 p, const D3 v[3], D3 n) {
+    bool over = true;
+    for (int e = 0; e < 3; ++e) over = over && dot(cross(n, v[(e + 1) % 3] - v[e]), p - v[e]) >= 0;
+    if (over) return std::fabs(dot(n, p - v[0]));
+    return std::min({distance_to_segment(p, v[0], v[1]), distance_to_segment(p, v[1], v[2]),
+                     distance_to_segment(p, v[2], v[0])});
+}
+
+// The line's closest approach to the triangle; the distance is convex along the line.
+double clearance(const Line3& line, const D3 v[3], D3 n) {
+    const D3 o = to_d3(line.origin), d = to_d3(line.direction);
+    double lo = 0, hi = 1;
+    for (int k = 0; k < 100; ++k) {
+        const double a = lo + (hi - lo) / 3, b = hi - (hi - lo) / 3;
+        if (distance_to_triangle(o + d * a, v, n) < distance_to_triangle(o + d * b, v, n))
+            hi = b;
+        else
+            lo = a;
+    }
+    return distance_to_triangle(o + d * lo, v, n);
+}
+
 bool same_record(const SweepHit& a, const SweepHit& b) {
     return a.time == b.time && a.normal.x == b.normal.x && a.normal.y == b.normal.y && a.normal.z == b.normal.z &&
            a.surface == b.surface && a.triangle == b.triangle;
@@ -265,6 +307,32 @@ TEST(ColMeshWalk, MatchesTestingEveryTriangleFarFromTheOrigin) {
                 << ", every triangle t=" << direct.time << " triangle " << direct.triangle;
         }
     EXPECT_GT(hits, runs / 5);
+}
+
+// A sliver far from the origin under a turn (edges 210,464, 105,232 and 105,232; twice its area
+// 5,586), passed by a sphere of radius 50,000 whose centre keeps 51,969 from it: neither testing
+// the triangle nor walking the tree reports a contact. (The float product of two edges tilted the
+// normal by 0.028 along the edges, and the edge test then found one about 2,000 too near.)
+TEST(ColMeshWalk, FarSliverPassedByALargeSphere) {
+    const Tri sliver{Vec3{745939.562f, 413770.25f, 649223.688f}, Vec3{731261.25f, 430423.344f, 546359.75f},
+                     Vec3{716582.938f, 447076.406f, 443495.75f}};
+    const ColMeshPtr mesh = mesh_of({sliver});
+    const Xform3 turn = placement({0, 0, 0}, {{-0.133514628f, -0.385864735f, 0.912842929f},
+                                              {0.365045547f, -0.875475585f, -0.316676855f},
+                                              {0.921366155f, 0.290948272f, 0.257746994f}});
+    const Line3 line{{563294.188f, -429627.844f, 672989.062f}, {74620.8125f, -58844.1562f, -64816.5f}};
+    const float r = 50000;
+    const Vec3 p[3] = {xform3_apply(turn, sliver[0]), xform3_apply(turn, sliver[1]), xform3_apply(turn, sliver[2])};
+    const D3 v[3] = {to_d3(p[0]), to_d3(p[1]), to_d3(p[2])};
+    const D3 area = cross(v[1] - v[0], v[2] - v[0]);
+    ASSERT_NEAR(length(area), 5586, 1);
+    ASSERT_NEAR(clearance(line, v, area * (1 / length(area))), 51969, 1);
+
+    SweepHit alone;
+    EXPECT_FALSE(sweep_sphere_triangle(&alone, &line, r, p[0], p[1], p[2])) << "t=" << alone.time;
+    SweepHit walked;
+    EXPECT_FALSE(colmesh_sweep(mesh.get(), &line, r, &turn, &walked)) << "t=" << walked.time;
+    EXPECT_TRUE(same_record(walked, test_every_triangle(*mesh, line, r, turn)));
 }
 
 }  // namespace
