@@ -47,13 +47,29 @@ inline bool inward(Vec3 a, Vec3 x) {
     return vec3_dot(vec3_normalize(a), x) >= 0.0f;
 }
 
+// normalize((p1 - p0) x (p2 - p0)). For a sliver the float product cancels: its error, a few ulps
+// of |e1| |e2|, swamps |e1 x e2| and leaves a normal that is not at right angles to the edges,
+// which the edge tests rely on. Below the threshold (an angle at p0 under ~14 degrees, or near
+// 180) the product is formed again in double, where differences and products of floats are
+// exact or nearly so; every other triangle keeps the float result.
+inline Vec3 face_normal(Vec3 p0, Vec3 p1, Vec3 p2) {
+    const Vec3 a = p1 - p0, b = p2 - p0;
+    const Vec3 n = vec3_cross(a, b);
+    if (vec3_dot(n, n) >= 0.0625f * vec3_dot(a, a) * vec3_dot(b, b)) return vec3_normalize(n);
+    const double ax = double(p1.x) - p0.x, ay = double(p1.y) - p0.y, az = double(p1.z) - p0.z;
+    const double bx = double(p2.x) - p0.x, by = double(p2.y) - p0.y, bz = double(p2.z) - p0.z;
+    const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+    const double f = 1.0 / std::sqrt(nx * nx + ny * ny + nz * nz);  // a zero area gives NaN below
+    return {float(nx * f), float(ny * f), float(nz * f)};
+}
+
 // The first steps of the triangle test: the face normal n, the time t at which the centre is r in
 // front of the face's plane, and the centre c then. False when the face is met from behind or
 // edge-on (a zero area gives NaN), or not before the recorded time.
 [[gnu::always_inline]] inline bool face_contact(const SweepHit* hit, const Line3* line, float r, Vec3 p0, Vec3 p1,
                                                 Vec3 p2, Vec3& n, float& t, Vec3& c) {
     const Vec3 o = line->origin, d = line->direction;
-    n = vec3_normalize(vec3_cross(p1 - p0, p2 - p0));
+    n = face_normal(p0, p1, p2);
     const float nd = vec3_dot(n, d);
     if (!(nd < 0.0f)) return false;
     t = (r - vec3_dot(n, o - p0)) / nd;

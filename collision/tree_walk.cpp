@@ -231,13 +231,15 @@ inline int screen_sweep_packet(const SweepScreen& k, const TriPacket& p, float b
     // Front facing (the front turned round when the placement mirrors), and the plane reached by
     // `best`: the centre at `best` no farther in front of it than the radius. That is the exact
     // test's own first step, which is plain arithmetic: rounding slack is all it needs.
-    // Placed vertices tilt the world-space face a little: that allowance grows with the edge and
-    // with the distance from the start to the face.
-    const float tilt = k.tolerance * p.edge * k.placed;
+    // Placed vertices tilt the world-space face a little, and N itself is off, in direction and
+    // length, by a few ulps of edge^2, more than |N| for a sliver: that allowance grows with the
+    // edge and with the distance from the start to the face and the radius.
+    const float tilt = k.tolerance * p.edge * (k.placed + p.edge);
     const F4 slack = set1(k.eps_plane + k.eps_plane_time * std::fabs(best));
     M4 ok = nd * front <= set1(k.eps_front) * n_len + set1(tilt * k.len);
     ok = ok & ((dot(n, w[0]) + set1(best) * nd) * front <=
-               n_len * (set1(k.radius) + slack) + set1(tilt * (2.0f * k.size + std::fabs(best) * k.len)));
+               n_len * (set1(k.radius) + slack) +
+                   set1(tilt * (2.0f * k.size + k.radius + std::fabs(best) * k.len)));
     // Some corner no farther along d than the sphere's front at `best`.
     const F4 along = simd4::min(dot(v[0], d), simd4::min(dot(v[1], d), dot(v[2], d)));
     ok = ok & (along <= set1(k.od + best * k.dd + (k.reach + k.eps_plane + k.eps_plane_time * std::fabs(best)) * k.len));

@@ -53,6 +53,48 @@ SweepHit test_every_triangle(const ColMesh& mesh, const Line3& line, float r, co
     return hit;
 }
 
+// Double-precision geometry for judging float results on slivers.
+struct D3 {
+    double x, y, z;
+};
+D3 to_d3(Vec3 v) { return {v.x, v.y, v.z}; }
+D3 operator+(D3 a, D3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+D3 operator-(D3 a, D3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+D3 operator*(D3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+double dot(D3 a, D3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+D3 cross(D3 a, D3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double length(D3 a) { return std::sqrt(dot(a, a)); }
+
+double distance_to_segment(D3 p, D3 a, D3 b) {
+    const D3 ab = b - a;
+    const double s = std::clamp(dot(p - a, ab) / dot(ab, ab), 0.0, 1.0);
+    return length(p - (a + ab * s));
+}
+
+// Distance from p to the triangle with unit normal n: to its plane when p lies over the face,
+// else to the nearest edge.
+double distance_to_triangle(D3 p, const D3 v[3], D3 n) {
+    bool over = true;
+    for (int e = 0; e < 3; ++e) over = over && dot(cross(n, v[(e + 1) % 3] - v[e]), p - v[e]) >= 0;
+    if (over) return std::fabs(dot(n, p - v[0]));
+    return std::min({distance_to_segment(p, v[0], v[1]), distance_to_segment(p, v[1], v[2]),
+                     distance_to_segment(p, v[2], v[0])});
+}
+
+// The line's closest approach to the triangle; the distance is convex along the line.
+double clearance(const Line3& line, const D3 v[3], D3 n) {
+    const D3 o = to_d3(line.origin), d = to_d3(line.direction);
+    double lo = 0, hi = 1;
+    for (int k = 0; k < 100; ++k) {
+        const double a = lo + (hi - lo) / 3, b = hi - (hi - lo) / 3;
+        if (distance_to_triangle(o + d * a, v, n) < distance_to_triangle(o + d * b, v, n))
+            hi = b;
+        else
+            lo = a;
+    }
+    return distance_to_triangle(o + d * lo, v, n);
+}
+
 bool same_record(const SweepHit& a, const SweepHit& b) {
     return a.time == b.time && a.normal.x == b.normal.x && a.normal.y == b.normal.y && a.normal.z == b.normal.z &&
            a.surface == b.surface && a.triangle == b.triangle;
@@ -265,6 +307,128 @@ TEST(ColMeshWalk, MatchesTestingEveryTriangleFarFromTheOrigin) {
                 << ", every triangle t=" << direct.time << " triangle " << direct.triangle;
         }
     EXPECT_GT(hits, runs / 5);
+}
+
+// A sliver far from the origin under a turn (edges 210,464, 105,232 and 105,232; twice its area
+// 5,586), passed by a sphere of radius 50,000 whose centre keeps 51,969 from it: neither testing
+// the triangle nor walking the tree reports a contact. (The float product of two edges tilted the
+// normal by 0.028 along the edges, and the edge test then found one about 2,000 too near.)
+TEST(ColMeshWalk, FarSliverPassedByALargeSphere) {
+    const Tri sliver{Vec3{745939.562f, 413770.25f, 649223.688f}, Vec3{731261.25f, 430423.344f, 546359.75f},
+                     Vec3{716582.938f, 447076.406f, 443495.75f}};
+    const ColMeshPtr mesh = mesh_of({sliver});
+    const Xform3 turn = placement({0, 0, 0}, {{-0.133514628f, -0.385864735f, 0.912842929f},
+                                              {0.365045547f, -0.875475585f, -0.316676855f},
+                                              {0.921366155f, 0.290948272f, 0.257746994f}});
+    const Line3 line{{563294.188f, -429627.844f, 672989.062f}, {74620.8125f, -58844.1562f, -64816.5f}};
+    const float r = 50000;
+    const Vec3 p[3] = {xform3_apply(turn, sliver[0]), xform3_apply(turn, sliver[1]), xform3_apply(turn, sliver[2])};
+    const D3 v[3] = {to_d3(p[0]), to_d3(p[1]), to_d3(p[2])};
+    const D3 area = cross(v[1] - v[0], v[2] - v[0]);
+    ASSERT_NEAR(length(area), 5586, 1);
+    ASSERT_NEAR(clearance(line, v, area * (1 / length(area))), 51969, 1);
+
+    SweepHit alone;
+    EXPECT_FALSE(sweep_sphere_triangle(&alone, &line, r, p[0], p[1], p[2])) << "t=" << alone.time;
+    SweepHit walked;
+    EXPECT_FALSE(colmesh_sweep(mesh.get(), &line, r, &turn, &walked)) << "t=" << walked.time;
+    EXPECT_TRUE(same_record(walked, test_every_triangle(*mesh, line, r, turn)));
+}
+
+// Slivers (a corner within 1e-4 to 1e-7 of the length from the opposite edge, so thin that the
+// float cross product of two edges is mostly rounding) at scales from 1e-2 to 1e6, as stored, turned,
+// and turned, mirrored and moved. The walk must report what testing every triangle reports; and one
+// sliver's test alone must find the true contact (double precision) wherever that is clear by
+// 0.1% of the radius: no hit when the line keeps farther away or meets the back, else a hit where
+// the sphere just touches.
+TEST(ColMeshWalk, SliversMatchTestingEveryTriangleAndTheTrueContact) {
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const auto random_dir = [&] {
+        const D3 v{unit(rng) - 0.5, unit(rng) - 0.5, unit(rng) - 0.5};
+        return v * (1 / length(v));
+    };
+    const auto to_vec3 = [](D3 v) { return Vec3{float(v.x), float(v.y), float(v.z)}; };
+    const auto turn = [&](bool mirror) {  // rows of a random rotation, rounded to floats
+        D3 i = random_dir(), j = random_dir();
+        j = j - i * dot(i, j);
+        j = j * (1 / length(j));
+        const D3 k = mirror ? cross(j, i) : cross(i, j);
+        return Mat3{to_vec3(i), to_vec3(j), to_vec3(k)};
+    };
+    int runs = 0, misses = 0, contacts = 0;
+    for (const double scale : {1e-2, 1.0, 1e2, 1e4, 1e6}) {
+        std::vector<Tri> slivers;
+        for (int n = 0; n < 40; ++n) {
+            const D3 c = D3{1, 1, 1} * (0.5 * scale) + D3{unit(rng), unit(rng), unit(rng)} * (0.5 * scale);
+            const D3 u = random_dir();
+            D3 w = random_dir();
+            w = w - u * dot(u, w);
+            const double len = scale * (0.05 + 0.2 * unit(rng));
+            const D3 a = c - u * (len / 2), b = c + u * (len / 2);
+            const double thin = len * std::pow(10.0, -4 - 3 * unit(rng));
+            const D3 apex = a + u * (len * (0.05 + 0.9 * unit(rng))) + w * (thin / length(w));
+            const Vec3 v[3] = {to_vec3(a), to_vec3(apex), to_vec3(b)};
+            const int first = n % 3, step = n % 2 ? 1 : 2;  // every corner first, both windings
+            slivers.push_back({v[first], v[(first + step) % 3], v[(first + 2 * step) % 3]});
+        }
+        ColMeshPtr mesh = mesh_of(slivers);
+        const Xform3 placements[] = {placement({0, 0, 0}), placement({0, 0, 0}, turn(false)),
+                                     placement(to_vec3(D3{0.3, -0.2, 0.1} * scale), turn(true))};
+        for (const Xform3& place : placements)
+            for (int n = 0; n < 300; ++n) {
+                const Tri& tri = slivers[rng() % slivers.size()];
+                const Vec3 p[3] = {xform3_apply(place, tri[0]), xform3_apply(place, tri[1]),
+                                   xform3_apply(place, tri[2])};
+                const D3 v[3] = {to_d3(p[0]), to_d3(p[1]), to_d3(p[2])};
+                const D3 area = cross(v[1] - v[0], v[2] - v[0]);
+                if (length(area) == 0) continue;  // rounded to a line
+                const D3 face = area * (1 / length(area));
+                // A line past a point of the sliver, at about the radius (a ray: right by it),
+                // mostly into the front.
+                const int e = int(rng() % 3);
+                const D3 at = v[e] + (v[(e + 1) % 3] - v[e]) * unit(rng);
+                const double r = n % 5 == 0 ? 0 : 0.2 * scale * std::pow(10.0, -2 * unit(rng));
+                D3 dir = random_dir();
+                if ((dot(dir, face) > 0) == (unit(rng) < 0.8)) dir = dir * -1;
+                D3 off = random_dir();
+                off = off - dir * dot(dir, off);
+                const double pass = r > 0 ? r * (1 + 0.1 * (unit(rng) - 0.5)) : scale * 1e-6 * unit(rng);
+                const double len = r * (4 + 4 * unit(rng)) + 0.05 * scale;
+                const Vec3 o = to_vec3(at + off * (pass / length(off)) - dir * (len / 2));
+                const Line3 line{o, to_vec3(at + off * (pass / length(off)) + dir * (len / 2)) - o};
+
+                const SweepHit direct = test_every_triangle(*mesh, line, float(r), place);
+                SweepHit walked;
+                colmesh_sweep(mesh.get(), &line, float(r), &place, &walked);
+                ++runs;
+                EXPECT_TRUE(same_record(walked, direct))
+                    << "scale " << scale << " run " << runs << ": walked t=" << walked.time << " triangle "
+                    << walked.triangle << ", every triangle t=" << direct.time << " triangle " << direct.triangle;
+
+                if (r == 0) continue;
+                SweepHit alone;
+                const bool hit = sweep_sphere_triangle(&alone, &line, float(r), p[0], p[1], p[2]);
+                const D3 d = to_d3(line.direction);
+                const double margin = 1e-3 * r, facing = dot(face, d) / length(d);
+                const double closest = clearance(line, v, face);
+                if (facing > 1e-3 || (facing < -1e-3 && closest > r + margin)) {
+                    ++misses;
+                    EXPECT_FALSE(hit) << "scale " << scale << " run " << runs << ": t=" << alone.time
+                                      << ", closest approach " << closest / r << " r, facing " << facing;
+                } else if (facing < -1e-3 && closest < r - margin &&
+                           distance_to_triangle(to_d3(line.origin), v, face) > r + margin) {
+                    ++contacts;
+                    ASSERT_TRUE(hit) << "scale " << scale << " run " << runs;
+                    const double touch =
+                        distance_to_triangle(to_d3(line.origin) + d * alone.time, v, face);
+                    EXPECT_NEAR(touch / r, 1.0, 1e-3) << "scale " << scale << " run " << runs << ": t=" << alone.time;
+                }
+            }
+    }
+    // Both kinds of clear answer did occur.
+    EXPECT_GT(misses, runs / 6);
+    EXPECT_GT(contacts, runs / 6);
 }
 
 }  // namespace
