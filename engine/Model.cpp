@@ -13,6 +13,7 @@
 #include "engine/Bone.h"
 #include "engine/Brush.h"
 #include "engine/Global.h"
+#include "engine/KeyBudget.h"
 #include "engine/Matrix.h"
 #include "engine/Mesh.h"
 #include "engine/Quaternion.h"
@@ -58,10 +59,6 @@ bool KnownTag(std::uint32_t tag) {
 constexpr int kMaxDepth = 100;          // open NODE chunks
 constexpr int kMaxBrushTextures = 8;    // texture slots of a brush
 constexpr int kSurfaceIdSpan = 65536;   // vertex ids one surface can address with 16-bit indices
-// Key-table entries (frames x bones) one load may make: a floor, plus more per byte of file, so
-// a small file cannot ask for gigabytes while densely keyed large files still load.
-constexpr std::size_t kKeyCellFloor = std::size_t{1} << 20;
-constexpr std::size_t kKeyCellsPerByte = 16;
 
 [[noreturn]] void Invalid() { runtime_error("Invalid b3d file"); }
 
@@ -179,8 +176,7 @@ void CopyVertexRange(const std::vector<float>& from, std::vector<float>& to, int
 class B3DLoad {
 public:
     B3DLoad(const std::string& bytes, std::shared_ptr<TEntity> parent)
-        : in_(bytes), parent_(std::move(parent)),
-          key_budget_(kKeyCellFloor + kKeyCellsPerByte * bytes.size()) {}
+        : in_(bytes), parent_(std::move(parent)), key_budget_(bytes.size()) {}
 
     // Reads the header and every chunk; the root entity (null without one). Raises on a bad
     // file, leaving what was made for Discard.
@@ -204,7 +200,7 @@ private:
     void SetNodeFields(TEntity& e) const;
     void FinishSurface();
     void RegisterBone();
-    void ChargeKeys(std::size_t cells);
+    void GrowKeys(TAnimationKeys& k, std::size_t frames);
     std::shared_ptr<TBrush> BrushAt(int id) const {
         return id >= 0 && static_cast<std::size_t>(id) < brushes_.size() ? brushes_[static_cast<std::size_t>(id)]
                                                                          : nullptr;
@@ -239,8 +235,7 @@ private:
     int bone_count_ = 0;
     std::shared_ptr<TBone> bone_;  // bone of the current node; null after another NODE
     bool bone_registered_ = true;
-    std::size_t key_cells_ = 0;
-    std::size_t key_budget_;
+    KeyBudget key_budget_;  // charged for every key-table cell allocated
 };
 
 std::shared_ptr<TEntity> B3DLoad::Run() {
@@ -554,9 +549,19 @@ void B3DLoad::Anim() {
     }
 }
 
-void B3DLoad::ChargeKeys(std::size_t cells) {
-    key_cells_ += cells;
-    if (key_cells_ > key_budget_) Invalid();  // far more frames than the file can describe
+// Grows every array of `k` to `frames` entries (no flags, zero values). Capacity grows
+// geometrically while keys come a frame at a time, within what the budget has left; the
+// budget is charged for the capacity added.
+void B3DLoad::GrowKeys(TAnimationKeys& k, std::size_t frames) {
+    const std::size_t cap = k.flags.capacity();
+    if (frames > cap) {
+        const std::size_t want = std::max(frames, std::min(2 * cap, cap + key_budget_.Left()));
+        if (!key_budget_.Charge(want - cap)) Invalid();  // far more frames than the file can describe
+        k.flags.reserve(want);
+        for (auto* v : {&k.px, &k.py, &k.pz, &k.sx, &k.sy, &k.sz, &k.qw, &k.qx, &k.qy, &k.qz}) v->reserve(want);
+    }
+    k.flags.resize(frames, 0);
+    for (auto* v : {&k.px, &k.py, &k.pz, &k.sx, &k.sy, &k.sz, &k.qw, &k.qx, &k.qy, &k.qz}) v->resize(frames, 0.0f);
 }
 
 void B3DLoad::Bone() {
@@ -594,14 +599,9 @@ void B3DLoad::Bone() {
     bone->n_rx = node_.rx, bone->n_ry = node_.ry, bone->n_rz = node_.rz;
     bone->n_qw = -node_.qw, bone->n_qx = node_.qx, bone->n_qy = node_.qy, bone->n_qz = -node_.qz;
 
-    const auto cells = static_cast<std::size_t>(anim_frames_) + 1;
-    ChargeKeys(cells);
     auto keys = std::make_shared<TAnimationKeys>();
     keys->frames = anim_frames_;
-    keys->flags.assign(cells, 0);
-    for (auto* v : {&keys->px, &keys->py, &keys->pz, &keys->sx, &keys->sy, &keys->sz, &keys->qw, &keys->qx,
-                    &keys->qy, &keys->qz})
-        v->assign(cells, 0.0f);
+    GrowKeys(*keys, static_cast<std::size_t>(anim_frames_) + 1);
     bone->keys = std::move(keys);
 
     if (!root_) root_ = bone;
@@ -665,9 +665,7 @@ void B3DLoad::Keys() {
         auto f = static_cast<std::size_t>(frame);
         if (f >= k.flags.size()) {
             // Exporters key frames up to one past the ANIM count: the table grows to hold them.
-            ChargeKeys(f + 1 - k.flags.size());
-            k.flags.resize(f + 1, 0);
-            for (auto* v : {&k.px, &k.py, &k.pz, &k.sx, &k.sy, &k.sz, &k.qw, &k.qx, &k.qy, &k.qz}) v->resize(f + 1, 0.0f);
+            GrowKeys(k, f + 1);
             k.frames = frame;
         }
         k.flags[f] |= flags;

@@ -688,6 +688,15 @@ const std::vector<Broken>& BrokenFiles() {
              for (int i = 0; i < 40; ++i) w.Begin("BONE").End();
          },
          "Invalid b3d file"},
+        {"sparse keys past the allowance of the file's size",  // three key cells a file byte
+         [](b3d::Writer& w) {
+             w.Header().Node("n");
+             TriMesh(w);
+             w.Anim((1 << 20) + 100000).Node("b").Begin("BONE");
+             for (int i = 0; i < 4096; ++i) w.Int(5).Float(1);
+             w.End().End();
+         },
+         "Invalid b3d file"},
         {"absurd coordinate sets without components",
          [](b3d::Writer& w) {
              w.Header().Node("n").Begin("MESH").Int(-1).Begin("VRTS").Ints({0, 0x7fffffff, 0});
