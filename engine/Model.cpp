@@ -536,7 +536,13 @@ void B3DLoad::Anim() {
     mesh_->anim = 1;
     mesh_->anim_seqs_first[0] = 0;
     mesh_->anim_seqs_last[0] = frames;
+    // One animation surface per surface: a later ANIM adds them only for surfaces made since.
+    std::size_t paired = mesh_->anim_surf_list.Count();
     for (const auto& s : *mesh_->surf_list) {
+        if (paired > 0) {
+            --paired;
+            continue;
+        }
         auto a = std::make_shared<TSurface>();
         a->no_verts = s->no_verts;
         a->vert_coords = s->vert_coords;

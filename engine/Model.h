@@ -35,8 +35,9 @@ public:
     // (2^20 frames of one bone, plus one per byte of file: 44 bytes of memory each). Texture
     // ids outside the table give empty slots, brush ids outside it paint nothing, a brush
     // keeps its first 8 texture ids; key frames past the ANIM frame count grow the bone's key
-    // table. Texture names that are absolute or climb out of the model's folder ("..") are
-    // tried by their base name only.
+    // table. A mesh has one animation surface per surface: a later ANIM chunk only sets the
+    // frame count again. Texture names that are absolute or climb out of the model's folder
+    // ("..") are tried by their base name only.
     static std::shared_ptr<TMesh> LoadAnimB3D(const std::string& path, const std::shared_ptr<TEntity>& parent);
     // Cuts a surface's per-vertex arrays down to the ids vmin..vmax its triangles use and
     // renumbers the triangles from 0 (16-bit wrap: ids above 65535 work); vmin and vmax keep

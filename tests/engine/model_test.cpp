@@ -365,6 +365,29 @@ TEST_F(ModelTest, KeysCombineAndGrowPastTheFrameCount) {
     EXPECT_EQ(CountEntities(), 2);  // the bone registered once, after its last KEYS chunk
 }
 
+TEST_F(ModelTest, LaterAnimChunksAddNoAnimationSurfaces) {
+    // Two surfaces (two brushes), animated three times over; the last frame count holds.
+    b3d::Writer w;
+    w.Header().Node("body").Begin("MESH").Int(-1);
+    w.Begin("VRTS").Ints({0, 0, 0}).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}).End();
+    w.Begin("TRIS").Int(0).Ints({0, 1, 2}).End().Begin("TRIS").Int(1).Ints({1, 3, 2}).End();
+    w.End();
+    w.Anim(5).Anim(9).Anim(7);
+    w.Node("bone").Begin("BONE").Int(2).Float(1).End().End();
+    w.End().End();
+    auto m = TModel::LoadAnimB3D(Save("anims.b3d", w), nullptr);
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->CountSurfaces(), 2);
+    EXPECT_EQ(m->anim_surf_list.Count(), 2u);
+    EXPECT_EQ(m->anim_seqs_last[0], 7);
+    // Vertex id 2 is in both surfaces: the bone weights it once in each.
+    for (const auto& a : m->anim_surf_list) {
+        const auto i = static_cast<std::size_t>(2 - a->vmin);
+        EXPECT_EQ(a->vert_bone1_no[i], 1);
+        EXPECT_EQ(a->vert_bone2_no[i], 0);
+    }
+}
+
 TEST_F(ModelTest, DamagedOrMissingBoneTagsNeverListABoneTwice) {
     auto w = SkinnedFile(3, 4, [](b3d::Writer& w) {
         w.Node("one").Begin("BONE").Int(0).Float(1).End();
