@@ -178,8 +178,8 @@ public:
     B3DLoad(const std::string& bytes, std::shared_ptr<TEntity> parent)
         : in_(bytes), parent_(std::move(parent)), key_budget_(bytes.size()) {}
 
-    // Reads the header and every chunk; the root entity (null without one). Raises on a bad
-    // file, leaving what was made for Discard.
+    // Reads the header and every chunk; the root entity (null without one), which every
+    // entity kept is under. Raises on a bad file, leaving what was made for Discard.
     std::shared_ptr<TEntity> Run();
     // Frees every entity and texture this load made.
     void Discard();
@@ -201,6 +201,7 @@ private:
     void FinishSurface();
     void RegisterBone();
     void GrowKeys(TAnimationKeys& k, std::size_t frames);
+    void DropOutsideRoot();
     std::shared_ptr<TBrush> BrushAt(int id) const {
         return id >= 0 && static_cast<std::size_t>(id) < brushes_.size() ? brushes_[static_cast<std::size_t>(id)]
                                                                          : nullptr;
@@ -268,7 +269,31 @@ std::shared_ptr<TEntity> B3DLoad::Run() {
         }
     }
     FinishSurface();
+    DropOutsideRoot();
     return root_;
+}
+
+// Frees what lies outside the root's tree (a later top-level node and what it made), so that
+// freeing the root frees the whole load; bone slots that named a freed bone are emptied.
+void B3DLoad::DropOutsideRoot() {
+    if (!root_) return;  // nothing made
+    std::unordered_set<const TEntity*> kept;
+    std::vector<const TEntity*> open{root_.get()};
+    while (!open.empty()) {
+        const TEntity* e = open.back();
+        open.pop_back();
+        kept.insert(e);
+        for (const auto& child : e->child_list) open.push_back(child.get());
+    }
+    if (kept.size() == made_.size()) return;  // everything is under the root
+    for (const auto& e : made_)
+        if (!kept.count(e.get())) e->FreeEntity();
+    for (const auto& e : made_) {
+        auto* mesh = dynamic_cast<TMesh*>(e.get());
+        if (!mesh || mesh->Freed()) continue;
+        for (auto& bone : mesh->bones)
+            if (bone && bone->Freed()) bone.reset();
+    }
 }
 
 void B3DLoad::Discard() {

@@ -22,9 +22,11 @@ public:
 
     // Loads the model at `path` into an entity tree under `parent` (null: the root): meshes,
     // textures and brushes, and bones with keys and vertex weights; returns the root when it
-    // is a mesh. A file whose root is no mesh, or which holds no node, yields null and leaves
-    // nothing behind. While loading, the model's folder is the current directory (textures
-    // resolve beside the model); the old one is restored on every way out.
+    // is a mesh. Only the first top-level node's tree is kept (what later top-level nodes make
+    // is freed), so freeing the result frees every entity of the load. A file whose root is no
+    // mesh, or which holds no node, yields null and leaves nothing behind. While loading, the
+    // model's folder is the current directory (textures resolve beside the model); the old
+    // one is restored on every way out.
     // Errors (KestrelError, runtime_error): "File not found" when the file cannot be opened
     // (a directory included); "Invalid b3d file" for another header tag and for a file that
     // is truncated or breaks the limits below; "Invalid b3d file version" for version >= 100.

@@ -87,12 +87,12 @@ TEST_F(ModelTest, VertexRecordsCarryNormalsColoursAndTwoCoordinateSets) {
         w.Floats({float(i), 0, 2, 0, 0, 1, 0.5f, 0.25f, 1, 0.75f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 7, 8, 9});
     w.End();
     w.Begin("TRIS").Int(-1).Ints({0, 1, 2}).End();
-    w.End().End();
+    w.End();
     // A second mesh whose records carry neither: the values last read.
     w.Node("b").Begin("MESH").Int(-1);
     w.Begin("VRTS").Ints({0, 0, 0}).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).End();
     w.Begin("TRIS").Int(-1).Ints({0, 1, 2}).End();
-    w.End().End().End();
+    w.End().End().End().End();
 
     auto m = TModel::LoadAnimB3D(Save("v.b3d", w), nullptr);
     ASSERT_TRUE(m);
@@ -109,9 +109,8 @@ TEST_F(ModelTest, VertexRecordsCarryNormalsColoursAndTwoCoordinateSets) {
     EXPECT_FLOAT_EQ(s->VertexU(2, 1), 0.4f);
     EXPECT_FLOAT_EQ(s->VertexV(2, 1), 0.5f);
 
-    // The second node is a root-level sibling: listed, not attached.
     ASSERT_EQ(CountEntities(), 2);
-    auto b = std::dynamic_pointer_cast<TMesh>(TGlobal::world_entities.ToVector()[1]);
+    auto b = std::dynamic_pointer_cast<TMesh>(m->GetChild(1));
     ASSERT_TRUE(b && b->GetSurface(1));
     EXPECT_FLOAT_EQ(b->GetSurface(1)->vert_col[1], 0.25f);
     EXPECT_FLOAT_EQ(b->GetSurface(1)->VertexU(0, 1), 0.4f);
@@ -809,6 +808,54 @@ TEST_F(ModelTest, LoadMeshCollapsesTheHierarchyIntoOneMesh) {
     ASSERT_TRUE(cube);
     EXPECT_EQ(cube->GetParent(), parent);
     EXPECT_EQ(CountEntities(), 3);
+}
+
+TEST_F(ModelTest, FreeingTheResultLeavesNothingOfTheLoad) {
+    struct Case {
+        const char* name;
+        std::function<void(b3d::Writer&)> after_root;  // top-level nodes after the root's
+    };
+    const Case cases[] = {
+        {"a second mesh", [](b3d::Writer& w) { w.Node("second"); TriMesh(w); w.End(); }},
+        {"a second tree",
+         [](b3d::Writer& w) {
+             w.Node("group").Node("leaf");
+             TriMesh(w);
+             w.End().End();
+         }},
+        {"a bone of the root's skin",
+         [](b3d::Writer& w) {
+             w.Anim(3).Node("loose").Begin("BONE").Int(1).Float(1).End();
+             w.Begin("KEYS").Int(1).Int(2).Floats({1, 1, 1}).End().End();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        b3d::Writer w;
+        w.Header().Node("root");
+        TriMesh(w);
+        w.Anim(3).Node("bone").Begin("BONE").Int(0).Float(1).End().End();
+        w.End();
+        c.after_root(w);
+        w.End();
+        Save("two.b3d", w);
+
+        auto m = TMesh::LoadAnimMesh("two.b3d", nullptr);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->EntityName(), "root");
+        EXPECT_EQ(m->CountChildren(), 1);
+        EXPECT_EQ(CountEntities(), 2);  // the root and its bone
+        for (const auto& bone : m->bones) EXPECT_TRUE(!bone || !bone->Freed());
+        TAnimation::AnimateMesh(m, 1, 0, 3);
+        m->FreeEntity();
+        EXPECT_EQ(CountEntities(), 0);
+
+        auto flat = TMesh::LoadMesh("two.b3d", nullptr);
+        ASSERT_TRUE(flat);
+        EXPECT_EQ(CountEntities(), 1);
+        EXPECT_EQ(flat->CountTriangles(), 1);
+        ResetWorld();
+    }
 }
 
 // A skinned file whose bones (named) each carry a position key at every frame 0..last_key
