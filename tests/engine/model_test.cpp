@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -913,6 +914,48 @@ TEST_F(ModelTest, LoadAnimSeqAppendsTheKeysOfNamesakes) {
 
     auto still = TModel::LoadAnimB3D("still.b3d", nullptr);
     EXPECT_EQ(still->LoadAnimSeq("run.b3d"), 0);  // an entity without animation
+}
+
+// A mesh animated over `frames` frames, without bones.
+b3d::Writer Unboned(int frames) {
+    b3d::Writer w;
+    w.Header().Node("n");
+    TriMesh(w);
+    w.Anim(frames).End().End();
+    return w;
+}
+
+TEST_F(ModelTest, LoadAnimSeqHoldsFrameTotalsInTheIntRange) {
+    const int most = std::numeric_limits<int>::max();
+    auto m = TModel::LoadAnimB3D(Save("long.b3d", Unboned(most)), nullptr);
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->LoadAnimSeq("long.b3d"), 1);
+    EXPECT_EQ(m->anim_seqs_first[1], most);
+    EXPECT_EQ(m->anim_seqs_last[1], most);
+    EXPECT_EQ(m->anim_seqs_last[0], most);
+    EXPECT_EQ(m->Animate(0, 1, 1, 0), 0);
+    EXPECT_EQ(m->AnimLength(), 0);
+    EXPECT_EQ(m->Animate(0, 1, 0, 0), 0);
+    EXPECT_EQ(m->AnimLength(), most);
+}
+
+TEST_F(ModelTest, LoadAnimSeqPastTheKeyAllowanceChangesNothing) {
+    auto m = TModel::LoadAnimB3D(Save("walk.b3d", KeyedFile({"hip", "knee"}, 4, 0)), nullptr);
+    ASSERT_TRUE(m);
+    const int listed = CountEntities();
+    // A small file whose frame count alone would give each of the two bones 600,000 frames.
+    EXPECT_EQ(m->LoadAnimSeq(Save("vast.b3d", Unboned(600000))), 0);
+    EXPECT_EQ(m->no_seqs, 0);
+    EXPECT_EQ(m->anim_seqs_last[0], 4);
+    for (const auto& bone : m->bones) {
+        EXPECT_EQ(bone->keys->frames, 4);
+        EXPECT_EQ(bone->keys->flags, (std::vector<int>(5, 1)));
+        EXPECT_EQ(bone->keys->qz.size(), 5u);
+    }
+    EXPECT_EQ(CountEntities(), listed);
+    // Within the allowance the same bones take the frames.
+    ASSERT_EQ(m->LoadAnimSeq(Save("long.b3d", Unboned(400000))), 1);
+    EXPECT_EQ(m->bones[1]->keys->frames, 400004);
 }
 
 TEST_F(ModelTest, ModelCommandsForwardToTheLoaders) {
