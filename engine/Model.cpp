@@ -200,7 +200,7 @@ private:
     void SetNodeFields(TEntity& e) const;
     void FinishSurface();
     void RegisterBone();
-    void GrowKeys(TAnimationKeys& k, std::size_t frames);
+    void GrowKeys(TAnimationKeys& k, std::size_t frames, bool spare);
     void DropOutsideRoot();
     std::shared_ptr<TBrush> BrushAt(int id) const {
         return id >= 0 && static_cast<std::size_t>(id) < brushes_.size() ? brushes_[static_cast<std::size_t>(id)]
@@ -236,6 +236,7 @@ private:
     int bone_count_ = 0;
     std::shared_ptr<TBone> bone_;  // bone of the current node; null after another NODE
     bool bone_registered_ = true;
+    bool keys_grown_ = false;  // the current bone's table has grown past its ANIM frames
     KeyBudget key_budget_;  // charged for every key-table cell allocated
 };
 
@@ -580,13 +581,13 @@ void B3DLoad::Anim() {
     }
 }
 
-// Grows every array of `k` to `frames` entries (no flags, zero values). Capacity grows
-// geometrically while keys come a frame at a time, within what the budget has left; the
-// budget is charged for the capacity added.
-void B3DLoad::GrowKeys(TAnimationKeys& k, std::size_t frames) {
+// Grows every array of `k` to `frames` entries (no flags, zero values), charging the budget
+// for the capacity added. With `spare`, capacity grows geometrically (for keys that come a
+// frame at a time) within what the budget has left; else to `frames` exactly.
+void B3DLoad::GrowKeys(TAnimationKeys& k, std::size_t frames, bool spare) {
     const std::size_t cap = k.flags.capacity();
     if (frames > cap) {
-        const std::size_t want = std::max(frames, std::min(2 * cap, cap + key_budget_.Left()));
+        const std::size_t want = spare ? std::max(frames, std::min(2 * cap, cap + key_budget_.Left())) : frames;
         if (!key_budget_.Charge(want - cap)) Invalid();  // far more frames than the file can describe
         k.flags.reserve(want);
         for (auto* v : {&k.px, &k.py, &k.pz, &k.sx, &k.sy, &k.sz, &k.qw, &k.qx, &k.qy, &k.qz}) v->reserve(want);
@@ -632,7 +633,7 @@ void B3DLoad::Bone() {
 
     auto keys = std::make_shared<TAnimationKeys>();
     keys->frames = anim_frames_;
-    GrowKeys(*keys, static_cast<std::size_t>(anim_frames_) + 1);
+    GrowKeys(*keys, static_cast<std::size_t>(anim_frames_) + 1, false);
     bone->keys = std::move(keys);
 
     if (!root_) root_ = bone;
@@ -652,6 +653,7 @@ void B3DLoad::Bone() {
 
     bone_ = std::move(bone);
     bone_registered_ = false;
+    keys_grown_ = false;
     if (in_.PeekTag() != kKEYS) RegisterBone();
 }
 
@@ -695,8 +697,10 @@ void B3DLoad::Keys() {
         TAnimationKeys& k = *bone_->keys;
         auto f = static_cast<std::size_t>(frame);
         if (f >= k.flags.size()) {
-            // Exporters key frames up to one past the ANIM count: the table grows to hold them.
-            GrowKeys(k, f + 1);
+            // Exporters key frames up to one past the ANIM count: the table grows to hold them,
+            // exactly the first time (mostly the only one).
+            GrowKeys(k, f + 1, keys_grown_);
+            keys_grown_ = true;
             k.frames = frame;
         }
         k.flags[f] |= flags;

@@ -720,6 +720,17 @@ const std::vector<Broken>& BrokenFiles() {
              w.End().End();
          },
          "Invalid b3d file"},
+        {"keys one past the frame count near the allowance",  // tables grow by what they need
+         [](b3d::Writer& w) {
+             w.Header().Node("n");
+             TriMesh(w);
+             w.Anim(500000);
+             for (const char* bone : {"a", "b"}) {
+                 w.Node(bone).Begin("BONE").End();
+                 w.Begin("KEYS").Int(1).Int(500001).Floats({1, 1, 1}).End().End();
+             }
+         },
+         kMesh},
         {"absurd coordinate sets without components",
          [](b3d::Writer& w) {
              w.Header().Node("n").Begin("MESH").Int(-1).Begin("VRTS").Ints({0, 0x7fffffff, 0});
