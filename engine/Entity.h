@@ -155,9 +155,10 @@ public:
     // Appends the animation of another model file as a new sequence after the entity's whole
     // run (sequence 0 grows to cover it): each bone of this mesh takes the keys of the file's
     // bone of the same name, frame 0 of the file in place of the former last frame; a bone
-    // without a namesake gets empty frames. Returns the new sequence number, or 0, changing
-    // nothing, when the path names nothing, the file's root is no mesh, or either side has no
-    // animation. Raises as TModel::LoadAnimB3D does for a broken file.
+    // without a namesake gets empty frames; frame totals saturate at INT_MAX. Returns the new
+    // sequence number, or 0, changing nothing, when the path names nothing, the file's root is
+    // no mesh, either side has no animation, or the frames the bones' tables gain pass the
+    // KeyBudget of the file's size. Raises as TModel::LoadAnimB3D does for a broken file.
     int LoadAnimSeq(const std::string& file);
 
     // Appearance: the entity's own brush (surface brushes are not touched unless stated).

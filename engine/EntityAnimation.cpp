@@ -2,20 +2,14 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "engine/Animation.h"
 #include "engine/Entity.h"
+#include "engine/SaturateInt.h"
 
 namespace kestrel {
 
 namespace {
-
-// a + b or a - b held to the int range (frame numbers come from callers unchecked).
-int saturate(std::int64_t v) {
-    constexpr std::int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
-    return static_cast<int>(v < lo ? lo : (v > hi ? hi : v));
-}
 
 // First and last frame of sequence `seq`; false when the entity has no such sequence.
 bool sequence(const TEntity& e, int seq, int& first, int& last) {
@@ -32,7 +26,7 @@ bool sequence(const TEntity& e, int seq, int& first, int& last) {
 // in one step. A sequence of no length leaves t alone.
 float wrap_time(float t, int first, int last) {
     const float lo = static_cast<float>(first), hi = static_cast<float>(last);
-    const float length = static_cast<float>(saturate(std::int64_t{last} - first));
+    const float length = static_cast<float>(SaturateInt(std::int64_t{last} - first));
     if (!(length > 0.0f)) return t;
     if (t > hi) {
         const float r = std::fmod(t - lo, length);
@@ -56,8 +50,8 @@ int TEntity::ExtractAnimSeq(int first, int last, int seq) {
     const auto n = static_cast<std::size_t>(no_seqs) + 1;
     anim_seqs_first.resize(n, 0);
     anim_seqs_last.resize(n, 0);
-    anim_seqs_first[n - 1] = saturate(std::int64_t{first} + base);
-    anim_seqs_last[n - 1] = saturate(std::int64_t{last} + base);
+    anim_seqs_first[n - 1] = SaturateInt(std::int64_t{first} + base);
+    anim_seqs_last[n - 1] = SaturateInt(std::int64_t{last} + base);
     return no_seqs;
 }
 
@@ -99,7 +93,7 @@ int TEntity::AnimSeq() const {
 int TEntity::AnimLength() const {
     int first = 0, last = 0;
     if (Freed() || !sequence(*this, anim_seq, first, last)) return 0;  // nothing playing
-    return saturate(std::int64_t{last} - first);
+    return SaturateInt(std::int64_t{last} - first);
 }
 
 float TEntity::AnimTime() const {

@@ -15,6 +15,7 @@
 #include "engine/Bone.h"
 #include "engine/Brush.h"
 #include "engine/Global.h"
+#include "engine/KeyBudget.h"
 #include "engine/Matrix.h"
 #include "engine/Mesh.h"
 #include "engine/Quaternion.h"
@@ -60,10 +61,6 @@ bool KnownTag(std::uint32_t tag) {
 constexpr int kMaxDepth = 100;          // open NODE chunks
 constexpr int kMaxBrushTextures = 8;    // texture slots of a brush
 constexpr int kSurfaceIdSpan = 65536;   // vertex ids one surface can address with 16-bit indices
-// Key-table entries (frames x bones) one load may make: a floor, plus more per byte of file, so
-// a small file cannot ask for gigabytes while densely keyed large files still load.
-constexpr std::size_t kKeyCellFloor = std::size_t{1} << 20;
-constexpr std::size_t kKeyCellsPerByte = 16;
 
 [[noreturn]] void Invalid() { runtime_error("Invalid b3d file"); }
 
@@ -180,11 +177,10 @@ void CopyVertexRange(const std::vector<float>& from, std::vector<float>& to, int
 class B3DLoad {
 public:
     B3DLoad(std::span<const std::uint8_t> bytes, std::shared_ptr<TEntity> parent)
-        : in_(bytes), parent_(std::move(parent)),
-          key_budget_(kKeyCellFloor + kKeyCellsPerByte * bytes.size()) {}
+        : in_(bytes), parent_(std::move(parent)), key_budget_(bytes.size()) {}
 
-    // Reads the header and every chunk; the root entity (null without one). Raises on a bad
-    // file, leaving what was made for Discard.
+    // Reads the header and every chunk; the root entity (null without one), which every
+    // entity kept is under. Raises on a bad file, leaving what was made for Discard.
     std::shared_ptr<TEntity> Run();
     // Frees every entity and texture this load made.
     void Discard();
@@ -205,7 +201,8 @@ private:
     void SetNodeFields(TEntity& e) const;
     void FinishSurface();
     void RegisterBone();
-    void ChargeKeys(std::size_t cells);
+    void GrowKeys(TAnimationKeys& k, std::size_t frames, bool spare);
+    void DropOutsideRoot();
     std::shared_ptr<TBrush> BrushAt(int id) const {
         return id >= 0 && static_cast<std::size_t>(id) < brushes_.size() ? brushes_[static_cast<std::size_t>(id)]
                                                                          : nullptr;
@@ -240,8 +237,8 @@ private:
     int bone_count_ = 0;
     std::shared_ptr<TBone> bone_;  // bone of the current node; null after another NODE
     bool bone_registered_ = true;
-    std::size_t key_cells_ = 0;
-    std::size_t key_budget_;
+    bool keys_grown_ = false;  // the current bone's table has grown past its ANIM frames
+    KeyBudget key_budget_;  // charged for every key-table cell allocated
 };
 
 std::shared_ptr<TEntity> B3DLoad::Run() {
@@ -274,7 +271,31 @@ std::shared_ptr<TEntity> B3DLoad::Run() {
         }
     }
     FinishSurface();
+    DropOutsideRoot();
     return root_;
+}
+
+// Frees what lies outside the root's tree (a later top-level node and what it made), so that
+// freeing the root frees the whole load; bone slots that named a freed bone are emptied.
+void B3DLoad::DropOutsideRoot() {
+    if (!root_) return;  // nothing made
+    std::unordered_set<const TEntity*> kept;
+    std::vector<const TEntity*> open{root_.get()};
+    while (!open.empty()) {
+        const TEntity* e = open.back();
+        open.pop_back();
+        kept.insert(e);
+        for (const auto& child : e->child_list) open.push_back(child.get());
+    }
+    if (kept.size() == made_.size()) return;  // everything is under the root
+    for (const auto& e : made_)
+        if (!kept.count(e.get())) e->FreeEntity();
+    for (const auto& e : made_) {
+        auto* mesh = dynamic_cast<TMesh*>(e.get());
+        if (!mesh || mesh->Freed()) continue;
+        for (auto& bone : mesh->bones)
+            if (bone && bone->Freed()) bone.reset();
+    }
 }
 
 void B3DLoad::Discard() {
@@ -542,7 +563,13 @@ void B3DLoad::Anim() {
     mesh_->anim = 1;
     mesh_->anim_seqs_first[0] = 0;
     mesh_->anim_seqs_last[0] = frames;
+    // One animation surface per surface: a later ANIM adds them only for surfaces made since.
+    std::size_t paired = mesh_->anim_surf_list.Count();
     for (const auto& s : *mesh_->surf_list) {
+        if (paired > 0) {
+            --paired;
+            continue;
+        }
         auto a = std::make_shared<TSurface>();
         a->no_verts = s->no_verts;
         a->vert_coords = s->vert_coords;
@@ -555,9 +582,19 @@ void B3DLoad::Anim() {
     }
 }
 
-void B3DLoad::ChargeKeys(std::size_t cells) {
-    key_cells_ += cells;
-    if (key_cells_ > key_budget_) Invalid();  // far more frames than the file can describe
+// Grows every array of `k` to `frames` entries (no flags, zero values), charging the budget
+// for the capacity added. With `spare`, capacity grows geometrically (for keys that come a
+// frame at a time) within what the budget has left; else to `frames` exactly.
+void B3DLoad::GrowKeys(TAnimationKeys& k, std::size_t frames, bool spare) {
+    const std::size_t cap = k.flags.capacity();
+    if (frames > cap) {
+        const std::size_t want = spare ? std::max(frames, std::min(2 * cap, cap + key_budget_.Left())) : frames;
+        if (!key_budget_.Charge(want - cap)) Invalid();  // far more frames than the file can describe
+        k.flags.reserve(want);
+        for (auto* v : {&k.px, &k.py, &k.pz, &k.sx, &k.sy, &k.sz, &k.qw, &k.qx, &k.qy, &k.qz}) v->reserve(want);
+    }
+    k.flags.resize(frames, 0);
+    for (auto* v : {&k.px, &k.py, &k.pz, &k.sx, &k.sy, &k.sz, &k.qw, &k.qx, &k.qy, &k.qz}) v->resize(frames, 0.0f);
 }
 
 void B3DLoad::Bone() {
@@ -595,14 +632,9 @@ void B3DLoad::Bone() {
     bone->n_rx = node_.rx, bone->n_ry = node_.ry, bone->n_rz = node_.rz;
     bone->n_qw = -node_.qw, bone->n_qx = node_.qx, bone->n_qy = node_.qy, bone->n_qz = -node_.qz;
 
-    const auto cells = static_cast<std::size_t>(anim_frames_) + 1;
-    ChargeKeys(cells);
     auto keys = std::make_shared<TAnimationKeys>();
     keys->frames = anim_frames_;
-    keys->flags.assign(cells, 0);
-    for (auto* v : {&keys->px, &keys->py, &keys->pz, &keys->sx, &keys->sy, &keys->sz, &keys->qw, &keys->qx,
-                    &keys->qy, &keys->qz})
-        v->assign(cells, 0.0f);
+    GrowKeys(*keys, static_cast<std::size_t>(anim_frames_) + 1, false);
     bone->keys = std::move(keys);
 
     if (!root_) root_ = bone;
@@ -622,6 +654,7 @@ void B3DLoad::Bone() {
 
     bone_ = std::move(bone);
     bone_registered_ = false;
+    keys_grown_ = false;
     if (in_.PeekTag() != kKEYS) RegisterBone();
 }
 
@@ -665,10 +698,10 @@ void B3DLoad::Keys() {
         TAnimationKeys& k = *bone_->keys;
         auto f = static_cast<std::size_t>(frame);
         if (f >= k.flags.size()) {
-            // Exporters key frames up to one past the ANIM count: the table grows to hold them.
-            ChargeKeys(f + 1 - k.flags.size());
-            k.flags.resize(f + 1, 0);
-            for (auto* v : {&k.px, &k.py, &k.pz, &k.sx, &k.sy, &k.sz, &k.qw, &k.qx, &k.qy, &k.qz}) v->resize(f + 1, 0.0f);
+            // Exporters key frames up to one past the ANIM count: the table grows to hold them,
+            // exactly the first time (mostly the only one).
+            GrowKeys(k, f + 1, keys_grown_);
+            keys_grown_ = true;
             k.frames = frame;
         }
         k.flags[f] |= flags;

@@ -2,14 +2,19 @@
 // file's animation into an entity.
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "engine/AnimationKeys.h"
 #include "engine/Bone.h"
 #include "engine/Global.h"
+#include "engine/KeyBudget.h"
 #include "engine/Matrix.h"
 #include "engine/Mesh.h"
 #include "engine/Model.h"
+#include "engine/SaturateInt.h"
 #include "platform/files.h"
 
 namespace kestrel {
@@ -20,6 +25,12 @@ namespace {
 void ResizeKeys(TAnimationKeys& k, std::size_t n) {
     k.flags.resize(n, 0);
     for (auto* v : {&k.px, &k.py, &k.pz, &k.sx, &k.sy, &k.sz, &k.qw, &k.qx, &k.qy, &k.qz}) v->resize(n, 0.0f);
+}
+
+// Room in every array of `k` for `n` frames.
+void ReserveKeys(TAnimationKeys& k, std::size_t n) {
+    k.flags.reserve(n);
+    for (auto* v : {&k.px, &k.py, &k.pz, &k.sx, &k.sy, &k.sz, &k.qw, &k.qx, &k.qy, &k.qz}) v->reserve(n);
 }
 
 // Appends every array of `from` to the matching array of `to`.
@@ -68,31 +79,54 @@ int TEntity::LoadAnimSeq(const std::string& file) {
         return 0;
     }
 
+    // The bones' tables after the call: the former frames before the last, then the namesake's
+    // whole table, padded to the new total. Planned first, so that a table past the budget
+    // changes nothing.
+    struct Append {
+        TAnimationKeys* to;
+        const TAnimationKeys* from;  // null: no namesake
+        std::size_t entries;
+    };
+    const int old_total = anim_seqs_last[0];
+    const int total = SaturateInt(std::int64_t{old_total} + loaded->anim_seqs_last[0]);
+    const auto kept = static_cast<std::size_t>(std::max(old_total, 0));
+    std::vector<Append> appends;
+    std::error_code size_error;
+    const auto file_bytes = std::filesystem::file_size(file, size_error);
+    KeyBudget budget(size_error ? 0 : static_cast<std::size_t>(file_bytes));
+    if (auto* mesh = dynamic_cast<TMesh*>(this)) {
+        for (const auto& bone : mesh->bones) {
+            if (!bone || !bone->keys) continue;  // empty slot
+            auto match = std::dynamic_pointer_cast<TBone>(loaded->FindChild(bone->name));
+            const TAnimationKeys* from = match && match->keys ? match->keys.get() : nullptr;
+            const std::size_t entries =
+                std::max(kept + (from ? from->flags.size() : 0), static_cast<std::size_t>(std::max(total, 0)) + 1);
+            const std::size_t had = bone->keys->flags.size();
+            if (entries > had && !budget.Charge(entries - had)) {
+                loaded->FreeEntity();
+                return 0;  // far more frames than the file can describe
+            }
+            appends.push_back({bone->keys.get(), from, entries});
+        }
+    }
+
     ++no_seqs;
     const auto seqs = static_cast<std::size_t>(no_seqs) + 1;
     anim_seqs_first.resize(std::max(anim_seqs_first.size(), seqs), 0);
     anim_seqs_last.resize(std::max(anim_seqs_last.size(), seqs), 0);
-    const int old_total = anim_seqs_last[0];
-    const int total = old_total + loaded->anim_seqs_last[0];
     anim_seqs_first[seqs - 1] = old_total;
     anim_seqs_last[seqs - 1] = total;
     anim_seqs_last[0] = total;
 
-    if (auto* mesh = dynamic_cast<TMesh*>(this)) {
-        for (const auto& bone : mesh->bones) {
-            if (!bone || !bone->keys) continue;  // empty slot
-            TAnimationKeys& k = *bone->keys;
-            // The file's frame 0 goes where the former last frame was, whatever the table's length.
-            ResizeKeys(k, static_cast<std::size_t>(std::max(old_total, 0)));
-            auto match = std::dynamic_pointer_cast<TBone>(loaded->FindChild(bone->name));
-            if (match && match->keys) {
-                AppendKeys(k, *match->keys);
-            }
-            // A bone without a namesake, or with a short table, gets empty frames up to the new total.
-            const auto frames = static_cast<std::size_t>(std::max(total, 0)) + 1;
-            if (k.flags.size() < frames) ResizeKeys(k, frames);
-            k.frames = static_cast<int>(k.flags.size()) - 1;
-        }
+    for (const Append& a : appends) {
+        TAnimationKeys& k = *a.to;
+        ReserveKeys(k, a.entries);
+        // The file's frame 0 goes where the former last frame was, whatever the table's length.
+        ResizeKeys(k, kept);
+        if (a.from) AppendKeys(k, *a.from);
+        // A bone without a namesake, or with a short table, gets empty frames up to the new total.
+        ResizeKeys(k, a.entries);
+        k.frames = static_cast<int>(a.entries) - 1;
     }
     loaded->FreeEntity();
     return no_seqs;

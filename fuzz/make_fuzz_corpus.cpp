@@ -3,10 +3,12 @@
 // <dir>/texture). Everything is made here; no outside samples.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,60 @@ void Save(const std::filesystem::path& file, const Bytes& b) {
     std::FILE* f = std::fopen(file.c_str(), "wb");
     if (!f || (!b.empty() && std::fwrite(b.data(), 1, b.size(), f) != b.size())) std::exit(1);
     std::fclose(f);
+}
+
+// A figure of five quads (hips, torso, head, two arms) skinned to a branching skeleton:
+// hips > spine > head, left arm, right arm. Every bone is keyed with a rotation at each of `frames`
+// + 1 frames, the hips with a position too.
+b3d::Writer Figure(int frames) {
+    struct Part {
+        const char* bone;
+        float x, y;     // bone position in its parent's space
+        float x0, y0;   // quad corner (model space)
+        float w, h;     // quad size
+        int parent;     // index of the parent bone, -1 for the mesh
+    };
+    const Part parts[] = {{"hips", 0, 0, -0.5f, 0, 1, 1, -1},      {"spine", 0, 1, -0.5f, 1, 1, 1, 0},
+                          {"head", 0, 1, -0.3f, 2, 0.6f, 0.6f, 1}, {"arm_l", -0.5f, 1, -1.5f, 1.6f, 1, 0.4f, 1},
+                          {"arm_r", 0.5f, 1, 0.5f, 1.6f, 1, 0.4f, 1}};
+    const int n = static_cast<int>(std::size(parts));
+    b3d::Writer w;
+    w.Header().Node("figure").Begin("MESH").Int(-1);
+    w.Begin("VRTS").Ints({1, 1, 2});
+    for (const Part& p : parts)
+        for (int c = 0; c < 4; ++c) {
+            const float u = float(c & 1), v = float(c >> 1);
+            w.Floats({p.x0 + u * p.w, p.y0 + v * p.h, 0, 0, 0, -1, u, v});
+        }
+    w.End().Begin("TRIS").Int(-1);
+    for (int i = 0; i < n; ++i) w.Ints({4 * i, 4 * i + 2, 4 * i + 1, 4 * i + 1, 4 * i + 2, 4 * i + 3});
+    w.End().End();  // TRIS, MESH
+    w.Anim(frames, 25);
+    // Children follow their parent before its node closes; the spine's three children are siblings.
+    std::vector<int> open;
+    for (int i = 0; i < n; ++i) {
+        const Part& p = parts[i];
+        while (!open.empty() && open.back() != p.parent) {
+            w.End();
+            open.pop_back();
+        }
+        w.Node(p.bone, p.x, p.y, 0).Begin("BONE");
+        // Its quad, the lower edge shared with the parent; the lower edges of its children.
+        for (int v = 4 * i; v < 4 * i + 4; ++v) w.Int(v).Float(v % 4 < 2 && i > 0 ? 0.7f : 1.0f);
+        for (int c = i + 1; c < n; ++c)
+            if (parts[c].parent == i) w.Int(4 * c).Float(0.3f).Int(4 * c + 1).Float(0.3f);
+        w.End().Begin("KEYS").Int(p.parent < 0 ? 1 | 4 : 4);
+        for (int f = 0; f <= frames; ++f) {
+            const float a = 0.3f * std::sin(6.2831853f * static_cast<float>(f * (i + 1)) / static_cast<float>(frames));
+            w.Int(f);
+            if (p.parent < 0) w.Floats({0, 0.1f * a, 0});
+            w.Floats({std::cos(a / 2), 0, 0, std::sin(a / 2)});
+        }
+        w.End();
+        open.push_back(i);
+    }
+    for (std::size_t i = 0; i < open.size() + 2; ++i) w.End();  // the open bones, the figure, the header
+    return w;
 }
 
 std::uint8_t Px(int x, int y, int c) { return static_cast<std::uint8_t>(x * 40 + y * 70 + c * 90); }
@@ -240,7 +296,8 @@ int main(int argc, char** argv) {
     Save(stream / "empty", {});
 
     // Models: a triangle; nested nodes with textures, brushes, colours and two coordinate sets;
-    // a small skinned grid; keys past the frame count, a key-only node and an unknown chunk.
+    // a small skinned grid; a skinned figure of 300 frames; keys past the frame count, a
+    // key-only node and an unknown chunk.
     const fs::path b3d_dir = fs::path(argv[1]) / "b3d";
     fs::create_directories(b3d_dir);
     Save(b3d_dir / "triangle.b3d", b3d::Triangle().bytes);
@@ -257,6 +314,7 @@ int main(int argc, char** argv) {
         Save(b3d_dir / "nested.b3d", w.bytes);
     }
     Save(b3d_dir / "skinned.b3d", b3d::SkinnedGrid(2, 2, 3).bytes);
+    Save(b3d_dir / "figure.b3d", Figure(300).bytes);
     {
         b3d::Writer w;
         w.Header().Node("body").Begin("MESH").Int(-1);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -87,12 +88,12 @@ TEST_F(ModelTest, VertexRecordsCarryNormalsColoursAndTwoCoordinateSets) {
         w.Floats({float(i), 0, 2, 0, 0, 1, 0.5f, 0.25f, 1, 0.75f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 7, 8, 9});
     w.End();
     w.Begin("TRIS").Int(-1).Ints({0, 1, 2}).End();
-    w.End().End();
+    w.End();
     // A second mesh whose records carry neither: the values last read.
     w.Node("b").Begin("MESH").Int(-1);
     w.Begin("VRTS").Ints({0, 0, 0}).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).End();
     w.Begin("TRIS").Int(-1).Ints({0, 1, 2}).End();
-    w.End().End().End();
+    w.End().End().End().End();
 
     auto m = TModel::LoadAnimB3D(Save("v.b3d", w), nullptr);
     ASSERT_TRUE(m);
@@ -109,9 +110,8 @@ TEST_F(ModelTest, VertexRecordsCarryNormalsColoursAndTwoCoordinateSets) {
     EXPECT_FLOAT_EQ(s->VertexU(2, 1), 0.4f);
     EXPECT_FLOAT_EQ(s->VertexV(2, 1), 0.5f);
 
-    // The second node is a root-level sibling: listed, not attached.
     ASSERT_EQ(CountEntities(), 2);
-    auto b = std::dynamic_pointer_cast<TMesh>(TGlobal::world_entities.ToVector()[1]);
+    auto b = std::dynamic_pointer_cast<TMesh>(m->GetChild(1));
     ASSERT_TRUE(b && b->GetSurface(1));
     EXPECT_FLOAT_EQ(b->GetSurface(1)->vert_col[1], 0.25f);
     EXPECT_FLOAT_EQ(b->GetSurface(1)->VertexU(0, 1), 0.4f);
@@ -363,6 +363,29 @@ TEST_F(ModelTest, KeysCombineAndGrowPastTheFrameCount) {
     EXPECT_FLOAT_EQ(k.pz[11], -9);
     EXPECT_EQ(m->anim_seqs_last[0], 10);
     EXPECT_EQ(CountEntities(), 2);  // the bone registered once, after its last KEYS chunk
+}
+
+TEST_F(ModelTest, LaterAnimChunksAddNoAnimationSurfaces) {
+    // Two surfaces (two brushes), animated three times over; the last frame count holds.
+    b3d::Writer w;
+    w.Header().Node("body").Begin("MESH").Int(-1);
+    w.Begin("VRTS").Ints({0, 0, 0}).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}).End();
+    w.Begin("TRIS").Int(0).Ints({0, 1, 2}).End().Begin("TRIS").Int(1).Ints({1, 3, 2}).End();
+    w.End();
+    w.Anim(5).Anim(9).Anim(7);
+    w.Node("bone").Begin("BONE").Int(2).Float(1).End().End();
+    w.End().End();
+    auto m = TModel::LoadAnimB3D(Save("anims.b3d", w), nullptr);
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->CountSurfaces(), 2);
+    EXPECT_EQ(m->anim_surf_list.Count(), 2u);
+    EXPECT_EQ(m->anim_seqs_last[0], 7);
+    // Vertex id 2 is in both surfaces: the bone weights it once in each.
+    for (const auto& a : m->anim_surf_list) {
+        const auto i = static_cast<std::size_t>(2 - a->vmin);
+        EXPECT_EQ(a->vert_bone1_no[i], 1);
+        EXPECT_EQ(a->vert_bone2_no[i], 0);
+    }
 }
 
 TEST_F(ModelTest, DamagedOrMissingBoneTagsNeverListABoneTwice) {
@@ -688,6 +711,26 @@ const std::vector<Broken>& BrokenFiles() {
              for (int i = 0; i < 40; ++i) w.Begin("BONE").End();
          },
          "Invalid b3d file"},
+        {"sparse keys past the allowance of the file's size",  // three key cells a file byte
+         [](b3d::Writer& w) {
+             w.Header().Node("n");
+             TriMesh(w);
+             w.Anim((1 << 20) + 100000).Node("b").Begin("BONE");
+             for (int i = 0; i < 4096; ++i) w.Int(5).Float(1);
+             w.End().End();
+         },
+         "Invalid b3d file"},
+        {"keys one past the frame count near the allowance",  // tables grow by what they need
+         [](b3d::Writer& w) {
+             w.Header().Node("n");
+             TriMesh(w);
+             w.Anim(500000);
+             for (const char* bone : {"a", "b"}) {
+                 w.Node(bone).Begin("BONE").End();
+                 w.Begin("KEYS").Int(1).Int(500001).Floats({1, 1, 1}).End().End();
+             }
+         },
+         kMesh},
         {"absurd coordinate sets without components",
          [](b3d::Writer& w) {
              w.Header().Node("n").Begin("MESH").Int(-1).Begin("VRTS").Ints({0, 0x7fffffff, 0});
@@ -779,6 +822,54 @@ TEST_F(ModelTest, LoadMeshCollapsesTheHierarchyIntoOneMesh) {
     EXPECT_EQ(CountEntities(), 3);
 }
 
+TEST_F(ModelTest, FreeingTheResultLeavesNothingOfTheLoad) {
+    struct Case {
+        const char* name;
+        std::function<void(b3d::Writer&)> after_root;  // top-level nodes after the root's
+    };
+    const Case cases[] = {
+        {"a second mesh", [](b3d::Writer& w) { w.Node("second"); TriMesh(w); w.End(); }},
+        {"a second tree",
+         [](b3d::Writer& w) {
+             w.Node("group").Node("leaf");
+             TriMesh(w);
+             w.End().End();
+         }},
+        {"a bone of the root's skin",
+         [](b3d::Writer& w) {
+             w.Anim(3).Node("loose").Begin("BONE").Int(1).Float(1).End();
+             w.Begin("KEYS").Int(1).Int(2).Floats({1, 1, 1}).End().End();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        b3d::Writer w;
+        w.Header().Node("root");
+        TriMesh(w);
+        w.Anim(3).Node("bone").Begin("BONE").Int(0).Float(1).End().End();
+        w.End();
+        c.after_root(w);
+        w.End();
+        Save("two.b3d", w);
+
+        auto m = TMesh::LoadAnimMesh("two.b3d", nullptr);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->EntityName(), "root");
+        EXPECT_EQ(m->CountChildren(), 1);
+        EXPECT_EQ(CountEntities(), 2);  // the root and its bone
+        for (const auto& bone : m->bones) EXPECT_TRUE(!bone || !bone->Freed());
+        TAnimation::AnimateMesh(m, 1, 0, 3);
+        m->FreeEntity();
+        EXPECT_EQ(CountEntities(), 0);
+
+        auto flat = TMesh::LoadMesh("two.b3d", nullptr);
+        ASSERT_TRUE(flat);
+        EXPECT_EQ(CountEntities(), 1);
+        EXPECT_EQ(flat->CountTriangles(), 1);
+        ResetWorld();
+    }
+}
+
 // A skinned file whose bones (named) each carry a position key at every frame 0..last_key
 // (default: the frame count) equal to base + frame.
 b3d::Writer KeyedFile(const std::vector<std::string>& bones, int frames, float base, int last_key = -1) {
@@ -834,6 +925,48 @@ TEST_F(ModelTest, LoadAnimSeqAppendsTheKeysOfNamesakes) {
 
     auto still = TModel::LoadAnimB3D("still.b3d", nullptr);
     EXPECT_EQ(still->LoadAnimSeq("run.b3d"), 0);  // an entity without animation
+}
+
+// A mesh animated over `frames` frames, without bones.
+b3d::Writer Unboned(int frames) {
+    b3d::Writer w;
+    w.Header().Node("n");
+    TriMesh(w);
+    w.Anim(frames).End().End();
+    return w;
+}
+
+TEST_F(ModelTest, LoadAnimSeqHoldsFrameTotalsInTheIntRange) {
+    const int most = std::numeric_limits<int>::max();
+    auto m = TModel::LoadAnimB3D(Save("long.b3d", Unboned(most)), nullptr);
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->LoadAnimSeq("long.b3d"), 1);
+    EXPECT_EQ(m->anim_seqs_first[1], most);
+    EXPECT_EQ(m->anim_seqs_last[1], most);
+    EXPECT_EQ(m->anim_seqs_last[0], most);
+    EXPECT_EQ(m->Animate(0, 1, 1, 0), 0);
+    EXPECT_EQ(m->AnimLength(), 0);
+    EXPECT_EQ(m->Animate(0, 1, 0, 0), 0);
+    EXPECT_EQ(m->AnimLength(), most);
+}
+
+TEST_F(ModelTest, LoadAnimSeqPastTheKeyAllowanceChangesNothing) {
+    auto m = TModel::LoadAnimB3D(Save("walk.b3d", KeyedFile({"hip", "knee"}, 4, 0)), nullptr);
+    ASSERT_TRUE(m);
+    const int listed = CountEntities();
+    // A small file whose frame count alone would give each of the two bones 600,000 frames.
+    EXPECT_EQ(m->LoadAnimSeq(Save("vast.b3d", Unboned(600000))), 0);
+    EXPECT_EQ(m->no_seqs, 0);
+    EXPECT_EQ(m->anim_seqs_last[0], 4);
+    for (const auto& bone : m->bones) {
+        EXPECT_EQ(bone->keys->frames, 4);
+        EXPECT_EQ(bone->keys->flags, (std::vector<int>(5, 1)));
+        EXPECT_EQ(bone->keys->qz.size(), 5u);
+    }
+    EXPECT_EQ(CountEntities(), listed);
+    // Within the allowance the same bones take the frames.
+    ASSERT_EQ(m->LoadAnimSeq(Save("long.b3d", Unboned(400000))), 1);
+    EXPECT_EQ(m->bones[1]->keys->frames, 400004);
 }
 
 TEST_F(ModelTest, ModelCommandsForwardToTheLoaders) {
