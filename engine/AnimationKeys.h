@@ -1,6 +1,8 @@
 #pragma once
 // Key table of one bone.
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -20,6 +22,19 @@ public:
 
     // A new table with the same frames and its own copies of every array.
     std::shared_ptr<TAnimationKeys> Copy() const { return std::make_shared<TAnimationKeys>(*this); }
+    // Every array cut or padded (no flags, zero values) to `n` entries; `frames` is not touched.
+    void Resize(std::size_t n) {
+        flags.resize(n, 0);
+        for (auto* v : Values()) v->resize(n, 0.0f);
+    }
+    // Room in every array for `n` entries.
+    void Reserve(std::size_t n) {
+        flags.reserve(n);
+        for (auto* v : Values()) v->reserve(n);
+    }
+
+private:
+    std::array<std::vector<float>*, 10> Values() { return {&px, &py, &pz, &sx, &sy, &sz, &qw, &qx, &qy, &qz}; }
 };
 
 }  // namespace kestrel

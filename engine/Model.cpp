@@ -590,11 +590,9 @@ void B3DLoad::GrowKeys(TAnimationKeys& k, std::size_t frames, bool spare) {
     if (frames > cap) {
         const std::size_t want = spare ? std::max(frames, std::min(2 * cap, cap + key_budget_.Left())) : frames;
         if (!key_budget_.Charge(want - cap)) Invalid();  // far more frames than the file can describe
-        k.flags.reserve(want);
-        for (auto* v : {&k.px, &k.py, &k.pz, &k.sx, &k.sy, &k.sz, &k.qw, &k.qx, &k.qy, &k.qz}) v->reserve(want);
+        k.Reserve(want);
     }
-    k.flags.resize(frames, 0);
-    for (auto* v : {&k.px, &k.py, &k.pz, &k.sx, &k.sy, &k.sz, &k.qw, &k.qx, &k.qy, &k.qz}) v->resize(frames, 0.0f);
+    k.Resize(frames);
 }
 
 void B3DLoad::Bone() {

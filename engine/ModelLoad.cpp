@@ -21,18 +21,6 @@ namespace kestrel {
 
 namespace {
 
-// Every array of `k` cut or padded (no flags, zero values) to `n` frames 0..n-1.
-void ResizeKeys(TAnimationKeys& k, std::size_t n) {
-    k.flags.resize(n, 0);
-    for (auto* v : {&k.px, &k.py, &k.pz, &k.sx, &k.sy, &k.sz, &k.qw, &k.qx, &k.qy, &k.qz}) v->resize(n, 0.0f);
-}
-
-// Room in every array of `k` for `n` frames.
-void ReserveKeys(TAnimationKeys& k, std::size_t n) {
-    k.flags.reserve(n);
-    for (auto* v : {&k.px, &k.py, &k.pz, &k.sx, &k.sy, &k.sz, &k.qw, &k.qx, &k.qy, &k.qz}) v->reserve(n);
-}
-
 // Appends every array of `from` to the matching array of `to`.
 void AppendKeys(TAnimationKeys& to, const TAnimationKeys& from) {
     to.flags.insert(to.flags.end(), from.flags.begin(), from.flags.end());
@@ -120,12 +108,12 @@ int TEntity::LoadAnimSeq(const std::string& file) {
 
     for (const Append& a : appends) {
         TAnimationKeys& k = *a.to;
-        ReserveKeys(k, a.entries);
+        k.Reserve(a.entries);
         // The file's frame 0 goes where the former last frame was, whatever the table's length.
-        ResizeKeys(k, kept);
+        k.Resize(kept);
         if (a.from) AppendKeys(k, *a.from);
         // A bone without a namesake, or with a short table, gets empty frames up to the new total.
-        ResizeKeys(k, a.entries);
+        k.Resize(a.entries);
         k.frames = static_cast<int>(a.entries) - 1;
     }
     loaded->FreeEntity();
