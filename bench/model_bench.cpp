@@ -1,7 +1,8 @@
 // Loading animated models from files of our own, side by side with Assimp's importer reading the
 // same file without post-processing (built when Assimp is installed): a large one (a 3721-vertex
-// grid skinned to a chain of 30 bones keyed at every one of 201 frames) and a small one (168
-// vertices, 6 bones, 221 frames); and the world update of 50 animated copies of the large one.
+// grid skinned to a chain of 30 bones keyed at every one of 201 frames), a small one (168
+// vertices, 6 bones, 221 frames) and a character (880 vertices in 3 surfaces, 7 bones, 301
+// frames); and the world update of 50 animated copies of the large one.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -82,9 +83,66 @@ b3d::Writer SkinnedFigure() {
     return w;
 }
 
+// A character of 880 vertices (normals, one texture-coordinate set) in 3 surfaces of their own
+// vertex windows, each a tube of rings of 40 vertices, skinned to a chain of 7 bones keyed in
+// position and rotation at every frame 0..300; the vertex block comes first, then the bones
+// and their keys: about 100 KB.
+b3d::Writer SkinnedCharacter() {
+    constexpr int kRing = 40, kRings = 22, kBones = 7, kFrames = 300;
+    constexpr int kFirstRing[] = {0, 8, 15, kRings};  // surface s: rings kFirstRing[s] .. kFirstRing[s + 1] - 1
+    constexpr float kTurn = 6.2831853f / kRing;
+    b3d::Writer w;
+    w.Header();
+    w.Begin("TEXS").Texture("body.png").Texture("head.png").End();
+    w.Begin("BRUS").Int(1);
+    w.Brush("body", 1, 1, 1, 1, 0, 1, 0, {0}).Brush("cloth", 0.5f, 0.5f, 1, 1, 0, 1, 0, {0});
+    w.Brush("head", 1, 1, 1, 1, 0.2f, 1, 0, {1});
+    w.End();
+    w.Node("character").Begin("MESH").Int(-1);
+    w.Begin("VRTS").Ints({1, 1, 2});
+    for (int r = 0; r < kRings; ++r)
+        for (int i = 0; i < kRing; ++i) {
+            const float a = kTurn * static_cast<float>(i), y = 0.1f * static_cast<float>(r);
+            w.Floats({0.3f * std::cos(a), y, 0.3f * std::sin(a), std::cos(a), 0, std::sin(a),
+                      static_cast<float>(i) / kRing, y});
+        }
+    w.End();
+    for (int s = 0; s < 3; ++s) {
+        w.Begin("TRIS").Int(s);
+        for (int r = kFirstRing[s]; r + 1 < kFirstRing[s + 1]; ++r)
+            for (int i = 0; i < kRing; ++i) {
+                const int a = r * kRing + i, b = r * kRing + (i + 1) % kRing, c = a + kRing, d = b + kRing;
+                w.Ints({a, c, b, b, c, d});
+            }
+        w.End();
+    }
+    w.End();  // MESH
+    w.Anim(kFrames);
+    for (int b = 0; b < kBones; ++b) {
+        w.Node("bone" + std::to_string(b), 0, b == 0 ? 0.0f : 0.32f, 0);
+        w.Begin("BONE");
+        for (int v = 0; v < kRing * kRings; ++v) {
+            const float at = static_cast<float>(v / kRing) * kBones / kRings - static_cast<float>(b);
+            const float weight = at < -0.5f || at > 1.5f ? 0.0f : at < 0.5f ? 0.5f + at : 1.5f - at;
+            if (weight > 0) w.Int(v).Float(weight);
+        }
+        w.End();
+        w.Begin("KEYS").Int(1 | 4);
+        for (int f = 0; f <= kFrames; ++f) {
+            const float t = 0.2f * std::sin(6.2831853f * static_cast<float>(f) / kFrames);
+            w.Int(f).Floats({0, b == 0 ? 0.0f : 0.32f, 0, std::cos(t / 2), std::sin(t / 2), 0, 0});
+        }
+        w.End();
+    }
+    for (int b = 0; b < kBones; ++b) w.End();  // the bone nodes
+    w.End().End();  // character, header
+    return w;
+}
+
 constexpr ModelSpec kLarge{"large", [] { return b3d::SkinnedGrid(kLargeSide, kLargeBones, kLargeFrames); },
                            (kLargeSide + 1) * (kLargeSide + 1), 2 * kLargeSide * kLargeSide, kLargeBones};
 constexpr ModelSpec kSmall{"small", SkinnedFigure, 168, 84, 6};
+constexpr ModelSpec kCharacter{"character", SkinnedCharacter, 880, 2 * 40 * 19, 7};
 
 // The model's file, written once per run and removed at exit.
 template <const ModelSpec& model>
@@ -135,6 +193,7 @@ void BM_LoadB3D(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadB3D<kLarge>)->Name("BM_LoadB3D/large")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadB3D<kSmall>)->Name("BM_LoadB3D/small")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadB3D<kCharacter>)->Name("BM_LoadB3D/character")->Unit(benchmark::kMicrosecond);
 
 #ifdef KESTREL_HAVE_ASSIMP
 template <const ModelSpec& model>
@@ -154,6 +213,7 @@ void BM_LoadAssimp(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAssimp<kLarge>)->Name("BM_LoadAssimp/large")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAssimp<kSmall>)->Name("BM_LoadAssimp/small")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadAssimp<kCharacter>)->Name("BM_LoadAssimp/character")->Unit(benchmark::kMicrosecond);
 
 // Both readers in turn on the same file, each load followed by its free (not timed), as an
 // application loading and dropping models would: counters "ours" and "assimp" are the mean
@@ -197,6 +257,7 @@ void BM_LoadAlternating(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAlternating<kLarge>)->Name("BM_LoadAlternating/large")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAlternating<kSmall>)->Name("BM_LoadAlternating/small")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadAlternating<kCharacter>)->Name("BM_LoadAlternating/character")->Unit(benchmark::kMicrosecond);
 #endif
 
 // 50 copies of the model, each looping sequence 0 at its own phase: collision update (no

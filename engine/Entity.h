@@ -158,7 +158,7 @@ public:
     // without a namesake gets empty frames; frame totals saturate at INT_MAX. Returns the new
     // sequence number, or 0, changing nothing, when the path names nothing, the file's root is
     // no mesh, either side has no animation, or the frames the bones' tables gain pass the
-    // KeyBudget of the file's size. Raises as TModel::LoadAnimB3D does for a broken file.
+    // LoadBudget of the file's size. Raises as TModel::LoadAnimB3D does for a broken file.
     int LoadAnimSeq(const std::string& file);
 
     // Appearance: the entity's own brush (surface brushes are not touched unless stated).

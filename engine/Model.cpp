@@ -15,7 +15,7 @@
 #include "engine/Bone.h"
 #include "engine/Brush.h"
 #include "engine/Global.h"
-#include "engine/KeyBudget.h"
+#include "engine/LoadBudget.h"
 #include "engine/Matrix.h"
 #include "engine/Mesh.h"
 #include "engine/Quaternion.h"
@@ -173,11 +173,31 @@ void CopyVertexRange(const std::vector<float>& from, std::vector<float>& to, int
     to.assign(begin, begin + static_cast<std::ptrdiff_t>(n) * k);
 }
 
+// Attaches a loaded tree's top entity under `mesh`, placed as if the tree had been read inside
+// the mesh's node: its meshes down to the first bone take on the mesh's matrix, while bones,
+// whose matrices chain through bones only, keep theirs.
+void AttachUnder(const std::shared_ptr<TEntity>& top, const std::shared_ptr<TMesh>& mesh) {
+    TMatrix own;
+    own.Overwrite(*top->mat);
+    top->AddParent(mesh);  // starts the matrix over from the parent's
+    top->mat->Overwrite(own);
+    std::vector<TEntity*> open{top.get()};
+    while (!open.empty()) {
+        TEntity* e = open.back();
+        open.pop_back();
+        if (dynamic_cast<TBone*>(e)) continue;  // bones and what hangs from them stay as they are
+        auto world = mesh->mat->Copy();
+        world->Multiply(*e->mat);
+        e->mat->Overwrite(*world);
+        for (const auto& child : e->child_list) open.push_back(child.get());
+    }
+}
+
 // One load: the state of the walk and everything it has made so far.
 class B3DLoad {
 public:
     B3DLoad(std::span<const std::uint8_t> bytes, std::shared_ptr<TEntity> parent)
-        : in_(bytes), parent_(std::move(parent)), key_budget_(bytes.size()) {}
+        : in_(bytes), parent_(std::move(parent)), budget_(bytes.size()) {}
 
     // Reads the header and every chunk; the root entity (null without one), which every
     // entity kept is under. Raises on a bad file, leaving what was made for Discard.
@@ -191,7 +211,7 @@ private:
     void Texs();
     void Brus();
     void Mesh();
-    void Vrts();
+    void Vrts(std::int32_t length);
     void Tris();
     void Anim();
     void Bone();
@@ -201,7 +221,11 @@ private:
     void SetNodeFields(TEntity& e) const;
     void FinishSurface();
     void RegisterBone();
-    void GrowKeys(TAnimationKeys& k, std::size_t frames, bool spare);
+    void GrowKeys(TAnimationKeys& k, std::size_t frames, std::size_t room);
+    // Spends `count` items of `unit_bytes` from the load's allowance; raises when it is spent.
+    void Spend(std::size_t count, std::size_t unit_bytes) {
+        if (!budget_.Charge(count, unit_bytes)) Invalid();  // far more than the file can describe
+    }
     void DropOutsideRoot();
     std::shared_ptr<TBrush> BrushAt(int id) const {
         return id >= 0 && static_cast<std::size_t>(id) < brushes_.size() ? brushes_[static_cast<std::size_t>(id)]
@@ -238,7 +262,7 @@ private:
     std::shared_ptr<TBone> bone_;  // bone of the current node; null after another NODE
     bool bone_registered_ = true;
     bool keys_grown_ = false;  // the current bone's table has grown past its ANIM frames
-    KeyBudget key_budget_;  // charged for every key-table cell allocated
+    LoadBudget budget_;  // charged for the entities, surfaces, vertices and key cells kept
 };
 
 std::shared_ptr<TEntity> B3DLoad::Run() {
@@ -248,11 +272,12 @@ std::shared_ptr<TEntity> B3DLoad::Run() {
 
     while (!in_.Eof()) {
         const std::uint32_t tag = in_.PeekTag();
+        std::int32_t length = 0;
         if (KnownTag(tag)) {
             prev_ = cur_;
             cur_ = tag;
             in_.Skip(4);
-            const std::int32_t length = in_.Int();
+            length = in_.Int();
             if (tag == kNODE) ReadNodeHeader(length);
         } else {
             cur_ = kNoTag;
@@ -262,7 +287,7 @@ std::shared_ptr<TEntity> B3DLoad::Run() {
         case kBRUS: Brus(); break;
         case kNODE: Node(); break;
         case kMESH: Mesh(); break;
-        case kVRTS: Vrts(); break;
+        case kVRTS: Vrts(length); break;
         case kTRIS: Tris(); break;
         case kANIM: Anim(); break;
         case kBONE: Bone(); break;
@@ -276,26 +301,37 @@ std::shared_ptr<TEntity> B3DLoad::Run() {
 }
 
 // Frees what lies outside the root's tree (a later top-level node and what it made), so that
-// freeing the root frees the whole load; bone slots that named a freed bone are emptied.
+// freeing the root frees the whole load. Bones that skin a mesh of the tree are part of it
+// wherever their nodes stand: the top node holding them is attached to that mesh first.
 void B3DLoad::DropOutsideRoot() {
     if (!root_) return;  // nothing made
     std::unordered_set<const TEntity*> kept;
-    std::vector<const TEntity*> open{root_.get()};
-    while (!open.empty()) {
-        const TEntity* e = open.back();
-        open.pop_back();
-        kept.insert(e);
-        for (const auto& child : e->child_list) open.push_back(child.get());
-    }
+    std::vector<TMesh*> skins;  // meshes of the tree whose bones are still to be looked at
+    auto keep_tree = [&](TEntity& top) {
+        std::vector<TEntity*> open{&top};
+        while (!open.empty()) {
+            TEntity* e = open.back();
+            open.pop_back();
+            kept.insert(e);
+            if (auto* mesh = dynamic_cast<TMesh*>(e); mesh && !mesh->bones.empty()) skins.push_back(mesh);
+            for (const auto& child : e->child_list) open.push_back(child.get());
+        }
+    };
+    keep_tree(*root_);
     if (kept.size() == made_.size()) return;  // everything is under the root
+    while (!skins.empty()) {
+        TMesh* mesh = skins.back();
+        skins.pop_back();
+        for (const auto& bone : mesh->bones) {
+            if (!bone || kept.count(bone.get())) continue;
+            std::shared_ptr<TEntity> top = bone;
+            while (auto up = top->parent.lock()) top = up;
+            AttachUnder(top, std::static_pointer_cast<TMesh>(mesh->shared_from_this()));
+            keep_tree(*top);
+        }
+    }
     for (const auto& e : made_)
         if (!kept.count(e.get())) e->FreeEntity();
-    for (const auto& e : made_) {
-        auto* mesh = dynamic_cast<TMesh*>(e.get());
-        if (!mesh || mesh->Freed()) continue;
-        for (auto& bone : mesh->bones)
-            if (bone && bone->Freed()) bone.reset();
-    }
 }
 
 void B3DLoad::Discard() {
@@ -356,8 +392,10 @@ void B3DLoad::Node() {
     node_.ry = yaw;
     node_.rz = roll;
 
+    // A grouping node: an empty mesh holds its place. So does a node keyed without a mesh or
+    // bone (keys that no bone takes), so that the nodes under it stay in one tree.
     const std::uint32_t next = in_.PeekTag();
-    if (next == kNODE || next == kANIM) {  // a grouping node: an empty mesh holds its place
+    if (next == kNODE || next == kANIM || next == kKEYS) {
         auto group = std::make_shared<TMesh>();
         group->class_name = "Mesh";
         PlaceMesh(group);
@@ -373,6 +411,7 @@ void B3DLoad::SetNodeFields(TEntity& e) const {
 }
 
 void B3DLoad::PlaceMesh(const std::shared_ptr<TMesh>& mesh) {
+    Spend(1, LoadBudget::kEntityBytes);
     made_.push_back(mesh);
     SetNodeFields(*mesh);
     mesh->EntityListAdd(TGlobal::world_entities);
@@ -456,7 +495,7 @@ void B3DLoad::Mesh() {
     mesh_ = mesh;
 }
 
-void B3DLoad::Vrts() {
+void B3DLoad::Vrts(std::int32_t length) {
     verts_.Clear();
     verts_.flags = in_.Int();
     const int sets = in_.Int();
@@ -464,10 +503,12 @@ void B3DLoad::Vrts() {
     const bool has_normal = verts_.flags & 1, has_colour = verts_.flags & 2;
     const int read_sets = comps > 0 ? std::max(sets, 0) : 0;  // a set without components reads nothing
 
-    // Records until the next known tag: size the table once from the bytes left.
+    // Records until the next known tag: the table is sized once from the chunk's length, which
+    // only bounds it when it is within the bytes left.
     const std::int64_t record = 12 + (has_normal ? 12 : 0) + (has_colour ? 16 : 0) +
                                 std::int64_t{4} * comps * read_sets;
-    verts_.Reserve(static_cast<std::size_t>(static_cast<std::int64_t>(in_.Remaining()) / record));
+    const std::int64_t body = std::clamp<std::int64_t>(std::int64_t{length} - 12, 0, in_.Remaining());
+    verts_.Reserve(static_cast<std::size_t>(body / record));
 
     while (in_.MoreRecords()) {
         const float x = in_.Float(), y = in_.Float(), z = in_.Float();
@@ -509,6 +550,7 @@ void B3DLoad::FinishSurface() {
         n = s.vmax - s.vmin + 1;
         RebaseTriangles(s, first);
     }
+    Spend(static_cast<std::size_t>(n), LoadBudget::kVertexBytes);
     CopyVertexRange(verts_.coords, s.vert_coords, first, n, 3);
     CopyVertexRange(verts_.norm, s.vert_norm, first, n, 3);
     CopyVertexRange(verts_.col, s.vert_col, first, n, 4);
@@ -525,6 +567,7 @@ void B3DLoad::Tris() {
     if (!mesh_) Invalid();  // triangles belong to a mesh
     if (prev_ != kTRIS || brush_id != tris_brush_) {
         FinishSurface();
+        Spend(1, LoadBudget::kSurfaceBytes);
         surf_ = mesh_->CreateSurface(nullptr);
         surf_pending_ = true;
     }
@@ -570,33 +613,40 @@ void B3DLoad::Anim() {
             --paired;
             continue;
         }
+        const auto n = static_cast<std::size_t>(std::max(s->no_verts, 0)) + 1;
+        Spend(1, LoadBudget::kSurfaceBytes);
+        Spend(n, LoadBudget::kAnimVertexBytes);
         auto a = std::make_shared<TSurface>();
         a->no_verts = s->no_verts;
         a->vert_coords = s->vert_coords;
         a->vmin = s->vmin;
         a->vmax = s->vmax;
-        const auto n = static_cast<std::size_t>(std::max(s->no_verts, 0)) + 1;
         for (auto* v : {&a->vert_bone1_no, &a->vert_bone2_no, &a->vert_bone3_no, &a->vert_bone4_no}) v->assign(n, 0);
         for (auto* v : {&a->vert_weight1, &a->vert_weight2, &a->vert_weight3, &a->vert_weight4}) v->assign(n, 0.0f);
         mesh_->anim_surf_list.AddLast(std::move(a));
     }
 }
 
-// Grows every array of `k` to `frames` entries (no flags, zero values), charging the budget
-// for the capacity added. With `spare`, capacity grows geometrically (for keys that come a
-// frame at a time) within what the budget has left; else to `frames` exactly.
-void B3DLoad::GrowKeys(TAnimationKeys& k, std::size_t frames, bool spare) {
+// Grows every array of `k` to `frames` entries (no flags, zero values). Past their capacity
+// the arrays move, one at a time, to a capacity of `room` (at least `frames`, at most what the
+// budget has left): the capacity added is charged, and the old copy of one array must fit
+// beside the rest while it moves.
+void B3DLoad::GrowKeys(TAnimationKeys& k, std::size_t frames, std::size_t room) {
     const std::size_t cap = k.flags.capacity();
     if (frames > cap) {
-        const std::size_t want = spare ? std::max(frames, std::min(2 * cap, cap + key_budget_.Left())) : frames;
-        if (!key_budget_.Charge(want - cap)) Invalid();  // far more frames than the file can describe
-        k.Reserve(want);
+        const std::size_t moving = cap * sizeof(float);
+        const std::size_t spare = budget_.Left() > moving ? (budget_.Left() - moving) / LoadBudget::kKeyCellBytes : 0;
+        room = std::clamp(room, frames, std::max(frames, cap + spare));
+        Spend(room - cap, LoadBudget::kKeyCellBytes);
+        if (budget_.Left() < moving) Invalid();  // more frames than the file can describe
+        k.Reserve(room);
     }
     k.Resize(frames);
 }
 
 void B3DLoad::Bone() {
     const int n = ++bone_count_;
+    Spend(1, LoadBudget::kEntityBytes);
     auto bone = std::make_shared<TBone>();
     made_.push_back(bone);
 
@@ -630,9 +680,11 @@ void B3DLoad::Bone() {
     bone->n_rx = node_.rx, bone->n_ry = node_.ry, bone->n_rz = node_.rz;
     bone->n_qw = -node_.qw, bone->n_qx = node_.qx, bone->n_qy = node_.qy, bone->n_qz = -node_.qz;
 
+    // Exporters key frames up to one past the ANIM count: room for that frame from the start.
     auto keys = std::make_shared<TAnimationKeys>();
     keys->frames = anim_frames_;
-    GrowKeys(*keys, static_cast<std::size_t>(anim_frames_) + 1, false);
+    const auto frames = static_cast<std::size_t>(anim_frames_) + 1;
+    GrowKeys(*keys, frames, frames + 1);
     bone->keys = std::move(keys);
 
     if (!root_) root_ = bone;
@@ -696,9 +748,9 @@ void B3DLoad::Keys() {
         TAnimationKeys& k = *bone_->keys;
         auto f = static_cast<std::size_t>(frame);
         if (f >= k.flags.size()) {
-            // Exporters key frames up to one past the ANIM count: the table grows to hold them,
-            // exactly the first time (mostly the only one).
-            GrowKeys(k, f + 1, keys_grown_);
+            // Frames past the table: it grows exactly the first time (mostly the only one), then
+            // geometrically, for keys that come a frame at a time.
+            GrowKeys(k, f + 1, keys_grown_ ? 2 * k.flags.capacity() : f + 1);
             keys_grown_ = true;
             k.frames = frame;
         }

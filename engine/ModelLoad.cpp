@@ -10,7 +10,7 @@
 #include "engine/AnimationKeys.h"
 #include "engine/Bone.h"
 #include "engine/Global.h"
-#include "engine/KeyBudget.h"
+#include "engine/LoadBudget.h"
 #include "engine/Matrix.h"
 #include "engine/Mesh.h"
 #include "engine/Model.h"
@@ -81,7 +81,7 @@ int TEntity::LoadAnimSeq(const std::string& file) {
     std::vector<Append> appends;
     std::error_code size_error;
     const auto file_bytes = std::filesystem::file_size(file, size_error);
-    KeyBudget budget(size_error ? 0 : static_cast<std::size_t>(file_bytes));
+    LoadBudget budget(size_error ? 0 : static_cast<std::size_t>(file_bytes));
     if (auto* mesh = dynamic_cast<TMesh*>(this)) {
         for (const auto& bone : mesh->bones) {
             if (!bone || !bone->keys) continue;  // empty slot
@@ -90,7 +90,7 @@ int TEntity::LoadAnimSeq(const std::string& file) {
             const std::size_t entries =
                 std::max(kept + (from ? from->flags.size() : 0), static_cast<std::size_t>(std::max(total, 0)) + 1);
             const std::size_t had = bone->keys->flags.size();
-            if (entries > had && !budget.Charge(entries - had)) {
+            if (entries > had && !budget.Charge(entries - had, LoadBudget::kKeyCellBytes)) {
                 loaded->FreeEntity();
                 return 0;  // far more frames than the file can describe
             }

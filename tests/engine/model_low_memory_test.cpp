@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
+#include "engine/LoadBudget.h"
 #include "engine/Mesh.h"
 #include "engine/Model.h"
+#include "engine/Surface.h"
 #include "engine/support/model_world.h"
 #include "platform/support/allocation_limit.h"
+#include "platform/system.h"
 
 using namespace kestrel;
 
@@ -17,23 +21,138 @@ constexpr std::size_t kKiB = 1024, kMiB = 1024 * 1024;
 
 using ModelLowMemory = ModelWorldTest;
 
-// The file is read into memory once and parsed there: its bytes are held once, not copied.
+// The file is read into memory once and parsed there: its bytes are held once, not copied, and
+// the vertex table is sized from its own chunk, not from the rest of the file.
 TEST_F(ModelLowMemory, TheFileIsHeldOnce) {
-    // A megabyte under a tag the reader passes over, between the header and a triangle: the
-    // file is nearly all the load holds.
-    b3d::Writer pad;
-    pad.Begin("PADS");
-    pad.bytes.resize(pad.bytes.size() + kMiB, 0);
-    pad.End();
-    b3d::Writer w = b3d::Triangle();
-    w.bytes.insert(w.bytes.begin() + 12, pad.bytes.begin(), pad.bytes.end());
-    const std::string file = Save("padded.b3d", w);
+    // A megabyte the load keeps nothing of, around a triangle: the file is nearly all it holds.
+    struct Pad {
+        const char* name;
+        const char* tag;
+        std::size_t at;  // 0: at the end
+    };
+    const Pad pads[] = {{"a chunk of another kind after the header", "PADS", 12},
+                        {"keys that no bone takes after the mesh", "KEYS", 0}};
+    for (const Pad& p : pads) {
+        SCOPED_TRACE(p.name);
+        b3d::Writer pad;
+        pad.Begin(p.tag);
+        pad.bytes.resize(pad.bytes.size() + kMiB, 0);  // keys: flags 0, then records of frame 0
+        pad.End();
+        b3d::Writer w = b3d::Triangle();
+        const auto at = p.at ? w.bytes.begin() + static_cast<std::ptrdiff_t>(p.at) : w.bytes.end();
+        w.bytes.insert(at, pad.bytes.begin(), pad.bytes.end());
+        const std::string file = Save("padded.b3d", w);
 
-    AllocationLimit watch;
-    auto mesh = TModel::LoadAnimB3D(file, nullptr);
-    ASSERT_TRUE(mesh);
-    EXPECT_EQ(mesh->CountVertices(), 3);
-    EXPECT_LT(watch.PeakHeld(), w.bytes.size() + 64 * kKiB);
+        AllocationLimit watch;
+        auto mesh = TModel::LoadAnimB3D(file, nullptr);
+        ASSERT_TRUE(mesh);
+        EXPECT_EQ(mesh->CountVertices(), 3);
+        EXPECT_LT(watch.PeakHeld(), w.bytes.size() + 64 * kKiB);
+        ResetWorld();
+    }
+}
+
+// One VRTS chunk of `verts` vertices (positions only) in a mesh painted by two brushes; `tris`
+// writes the TRIS chunks, then the mesh is animated over 10 frames.
+b3d::Writer SharedVertices(int verts, const std::function<void(b3d::Writer&)>& tris) {
+    b3d::Writer w;
+    w.Header().Begin("BRUS").Int(0).Brush("a", 1, 0, 0, 1, 0, 1, 0, {}).Brush("b", 0, 1, 0, 1, 0, 1, 0, {}).End();
+    w.Node("m").Begin("MESH").Int(-1).Begin("VRTS").Ints({0, 0, 0});
+    for (int i = 0; i < verts; ++i) w.Floats({float(i % 256), float(i / 256), 0});
+    w.End();
+    tris(w);
+    w.End().Anim(10).End().End();
+    return w;
+}
+
+// Whatever a file asks the loader to keep, a load holds at most a floor plus 64 bytes a byte
+// of the file; past its allowance the file is refused. Real layouts load whole.
+TEST_F(ModelLowMemory, ALoadHoldsWithinItsAllowance) {
+    struct Case {
+        const char* name;
+        std::function<b3d::Writer()> write;
+        int surfaces, vertices;  // per surface; 0 surfaces: refused
+    };
+    const Case cases[] = {
+        {"surfaces that each keep the whole vertex table",
+         [] {
+             return SharedVertices(65536, [](b3d::Writer& w) {
+                 for (int i = 0; i < 400; ++i) w.Begin("TRIS").Int(i % 2).Ints({0, 65535, 1}).End();
+             });
+         },
+         0, 0},
+        {"triangle chunks without triangles, each every vertex",
+         [] {
+             return SharedVertices(65536, [](b3d::Writer& w) {
+                 for (int i = 0; i < 4000; ++i) w.Begin("TRIS").Int(i % 2).End();
+             });
+         },
+         0, 0},
+        {"bone chunks without nodes",
+         [] {
+             b3d::Writer w;
+             w.Header().Node("m").Begin("MESH").Int(-1);
+             w.Begin("VRTS").Ints({0, 0, 0}).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).End();
+             w.Begin("TRIS").Int(-1).Ints({0, 1, 2}).End().End().Anim(0);
+             for (int i = 0; i < 40000; ++i) w.Begin("BONE").End();
+             return w.End().End();
+         },
+         0, 0},
+        {"keys that move a bone's table up to the allowance",  // an old array beside the new ones
+         [] {
+             b3d::Writer w;
+             w.Header().Node("m").Begin("MESH").Int(-1);
+             w.Begin("VRTS").Ints({0, 0, 0}).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).End();
+             w.Begin("TRIS").Int(-1).Ints({0, 1, 2}).End().End().Anim(10);
+             w.Node("b").Begin("BONE").Int(0).Float(1).End().Begin("KEYS").Int(1);
+             for (int frame : {12, 600000, 700000}) w.Int(frame).Floats({0, 0, 0});
+             return w.End().End().End().End();
+         },
+         1, 3},
+        {"65,536 vertices in 16 disjoint windows",
+         [] {
+             return SharedVertices(65536, [](b3d::Writer& w) {
+                 for (int s = 0; s < 16; ++s) {
+                     w.Begin("TRIS").Int(s % 2);
+                     for (int k = s * 4096; k + 2 < (s + 1) * 4096; ++k) w.Ints({k, k + 1, k + 2});
+                     w.End();
+                 }
+             });
+         },
+         16, 4096},
+        {"300 surfaces sharing a 200-vertex window",
+         [] {
+             return SharedVertices(200, [](b3d::Writer& w) {
+                 for (int s = 0; s < 300; ++s) w.Begin("TRIS").Int(s % 2).Ints({0, 199, s % 198 + 1}).End();
+             });
+         },
+         300, 200},
+        {"a skinned grid of 3721 vertices and 30 bones", [] { return b3d::SkinnedGrid(60, 30, 200); }, 1, 3721},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const b3d::Writer w = c.write();
+        const std::string file = Save("model.b3d", w);
+        std::string error;
+        {
+            AllocationLimit watch;
+            try {
+                auto mesh = TModel::LoadAnimB3D(file, nullptr);
+                ASSERT_TRUE(mesh);
+                EXPECT_EQ(mesh->CountSurfaces(), c.surfaces);
+                EXPECT_EQ(static_cast<int>(mesh->anim_surf_list.Count()), c.surfaces);
+                for (const auto& s : *mesh->surf_list) EXPECT_EQ(s->CountVertices(), c.vertices);
+            } catch (const KestrelError& e) {
+                error = e.what();
+            }
+            EXPECT_LE(watch.PeakHeld(), LoadBudget::HeldLimit(w.bytes.size()));
+        }
+        EXPECT_EQ(error, c.surfaces == 0 ? "Invalid b3d file" : "");
+        if (c.surfaces == 0) {
+            EXPECT_EQ(CountEntities(), 0);
+        }
+        ResetWorld();
+    }
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Animation.h"
@@ -392,7 +395,7 @@ TEST_F(ModelTest, DamagedOrMissingBoneTagsNeverListABoneTwice) {
     auto w = SkinnedFile(3, 4, [](b3d::Writer& w) {
         w.Node("one").Begin("BONE").Int(0).Float(1).End();
         w.Begin("KEYS").Int(1).Int(0).Floats({1, 1, 1}).End().End();
-        // No BONE chunk: the keys belong to no bone.
+        // No BONE chunk: the keys belong to no bone; the node groups like one without chunks.
         w.Node("two").Begin("KEYS").Int(1).Int(1).Floats({5, 5, 5}).End().End();
         // A damaged tag: its bytes are passed over, the keys after it belong to no bone.
         w.Node("three").Begin("BXNE").Int(1).Float(1).End();
@@ -403,7 +406,10 @@ TEST_F(ModelTest, DamagedOrMissingBoneTagsNeverListABoneTwice) {
     const auto all = TGlobal::world_entities.ToVector();
     EXPECT_EQ(all.size(), Listed().size());  // no entity twice
     ASSERT_EQ(m->bones.size(), 1u);
-    EXPECT_EQ(all.size(), 2u);
+    EXPECT_EQ(all.size(), 3u);
+    ASSERT_EQ(m->CountChildren(), 2);
+    EXPECT_EQ(m->GetChild(2)->EntityName(), "two");
+    EXPECT_EQ(std::dynamic_pointer_cast<TMesh>(m->GetChild(2))->CountSurfaces(), 0);
     const TAnimationKeys& k = *m->bones[0]->keys;
     EXPECT_EQ(k.flags, (std::vector<int>{1, 0, 0, 0, 0}));
 }
@@ -826,20 +832,23 @@ TEST_F(ModelTest, FreeingTheResultLeavesNothingOfTheLoad) {
     struct Case {
         const char* name;
         std::function<void(b3d::Writer&)> after_root;  // top-level nodes after the root's
+        int joined;  // of them, entities that join the root's tree
     };
     const Case cases[] = {
-        {"a second mesh", [](b3d::Writer& w) { w.Node("second"); TriMesh(w); w.End(); }},
+        {"a second mesh", [](b3d::Writer& w) { w.Node("second"); TriMesh(w); w.End(); }, 0},
         {"a second tree",
          [](b3d::Writer& w) {
              w.Node("group").Node("leaf");
              TriMesh(w);
              w.End().End();
-         }},
+         },
+         0},
         {"a bone of the root's skin",
          [](b3d::Writer& w) {
              w.Anim(3).Node("loose").Begin("BONE").Int(1).Float(1).End();
              w.Begin("KEYS").Int(1).Int(2).Floats({1, 1, 1}).End().End();
-         }},
+         },
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -855,9 +864,10 @@ TEST_F(ModelTest, FreeingTheResultLeavesNothingOfTheLoad) {
         auto m = TMesh::LoadAnimMesh("two.b3d", nullptr);
         ASSERT_TRUE(m);
         EXPECT_EQ(m->EntityName(), "root");
-        EXPECT_EQ(m->CountChildren(), 1);
-        EXPECT_EQ(CountEntities(), 2);  // the root and its bone
-        for (const auto& bone : m->bones) EXPECT_TRUE(!bone || !bone->Freed());
+        EXPECT_EQ(m->CountChildren(), 1 + c.joined);
+        EXPECT_EQ(CountEntities(), 2 + c.joined);  // the root, its bone and what joined them
+        EXPECT_EQ(m->bones.size(), 1u + c.joined);
+        for (const auto& bone : m->bones) EXPECT_TRUE(bone && !bone->Freed());
         TAnimation::AnimateMesh(m, 1, 0, 3);
         m->FreeEntity();
         EXPECT_EQ(CountEntities(), 0);
@@ -868,6 +878,150 @@ TEST_F(ModelTest, FreeingTheResultLeavesNothingOfTheLoad) {
         EXPECT_EQ(flat->CountTriangles(), 1);
         ResetWorld();
     }
+}
+
+// A two-bone skeleton (hip, knee under it) keyed at frames 0 and 10, weighting the three
+// vertices of a skinned triangle; with `rig`, inside a grouping node placed at (0, 0, 4).
+void Skeleton(b3d::Writer& w, bool rig) {
+    if (rig) w.Node("rig", 0, 0, 4);
+    w.Node("hip", 0, 1, 0).Begin("BONE").Int(0).Float(1).Int(1).Float(0.5f).End();
+    w.Begin("KEYS").Int(1 | 4).Int(0).Floats({0, 1, 0, 1, 0, 0, 0}).Int(10).Floats({0, 1, 2, 0.8f, 0.6f, 0, 0});
+    w.End();
+    w.Node("knee", 1, 0, 0).Begin("BONE").Int(1).Float(0.5f).Int(2).Float(1).End();
+    w.Begin("KEYS").Int(4).Int(0).Floats({1, 0, 0, 0}).Int(10).Floats({0.6f, 0, 0.8f, 0}).End();
+    w.End().End();  // knee, hip
+    if (rig) w.End();
+}
+
+TEST_F(ModelTest, BonesOutsideTheMeshNodeSkinItAsInside) {
+    // The same skeleton inside the skinned mesh's node and in a top-level node after it.
+    auto write = [](bool inside, bool rig) {
+        b3d::Writer w;
+        w.Header().Node("body", 5, 0, 0);
+        TriMesh(w);
+        w.Anim(10);
+        if (inside) Skeleton(w, rig);
+        w.End();
+        if (!inside) Skeleton(w, rig);
+        w.End();
+        return w;
+    };
+    for (const bool rig : {false, true}) {
+        SCOPED_TRACE(rig ? "in a grouping node" : "bare");
+        auto inside = TModel::LoadAnimB3D(Save("inside.b3d", write(true, rig)), nullptr);
+        auto outside = TModel::LoadAnimB3D(Save("outside.b3d", write(false, rig)), nullptr);
+        ASSERT_TRUE(inside && outside);
+        EXPECT_EQ(CountEntities(), 2 * (rig ? 4 : 3));
+        ASSERT_EQ(outside->bones.size(), 2u);
+        for (const auto& bone : outside->bones) ASSERT_TRUE(bone && !bone->Freed());
+        auto top = rig ? outside->GetChild(1) : outside->bones[0];
+        EXPECT_EQ(top->GetParent(), outside);
+
+        SetAnimTime(inside, 5, 0);
+        SetAnimTime(outside, 5, 0);
+        const auto a = inside->anim_surf_list.ToVector()[0], b = outside->anim_surf_list.ToVector()[0];
+        for (int v = 0; v < 3; ++v) {
+            EXPECT_FLOAT_EQ(b->VertexX(v), a->VertexX(v)) << v;
+            EXPECT_FLOAT_EQ(b->VertexY(v), a->VertexY(v)) << v;
+            EXPECT_FLOAT_EQ(b->VertexZ(v), a->VertexZ(v)) << v;
+        }
+        EXPECT_GT(std::fabs(b->VertexZ(0)), 0.3f);  // posed, not gathered at the origin
+        for (std::size_t i = 0; i < 2; ++i) {
+            TEntity& p = *inside->bones[i];
+            TEntity& q = *outside->bones[i];
+            EXPECT_FLOAT_EQ(q.EntityX(1), p.EntityX(1)) << i;
+            EXPECT_FLOAT_EQ(q.EntityY(1), p.EntityY(1)) << i;
+            EXPECT_FLOAT_EQ(q.EntityZ(1), p.EntityZ(1)) << i;
+        }
+        if (rig) {
+            EXPECT_FLOAT_EQ(top->EntityZ(1), 4);
+        }
+
+        inside->FreeEntity();
+        outside->FreeEntity();
+        EXPECT_EQ(CountEntities(), 0);
+        auto flat = TMesh::LoadMesh("outside.b3d", nullptr);
+        EXPECT_EQ(flat->CountTriangles(), 1);
+        EXPECT_EQ(CountEntities(), 1);
+        ResetWorld();
+    }
+}
+
+TEST_F(ModelTest, DamagedNodeHeadersLeaveNoEmptyBoneSlot) {
+    const b3d::Writer intact = SkinnedFile(3, 10, [](b3d::Writer& w) { Skeleton(w, false); });
+    std::vector<std::size_t> nodes;  // offsets of the NODE headers
+    for (std::size_t i = 0; i + 4 <= intact.bytes.size(); ++i)
+        if (std::equal(intact.bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                       intact.bytes.begin() + static_cast<std::ptrdiff_t>(i) + 4, "NODE"))
+            nodes.push_back(i);
+    ASSERT_EQ(nodes.size(), 3u);  // the mesh, the hip and the knee
+    const std::vector<std::pair<const char*, void (*)(std::uint8_t*)>> damages = {
+        {"tag's first byte", [](std::uint8_t* h) { h[0] = 'X'; }},
+        {"length's bits inverted", [](std::uint8_t* h) { for (int i = 4; i < 8; ++i) h[i] = static_cast<std::uint8_t>(~h[i]); }},
+        {"length's bytes reversed", [](std::uint8_t* h) { std::reverse(h + 4, h + 8); }},
+    };
+    int loaded = 0;
+    for (const std::size_t at : nodes) {
+        for (const auto& [name, damage] : damages) {
+            SCOPED_TRACE(std::string(name) + " of the node at " + std::to_string(at));
+            b3d::Writer w = intact;
+            damage(&w.bytes[at]);
+            std::shared_ptr<TMesh> m;
+            const std::string error = ErrorOf([&] { m = TModel::LoadAnimB3D(Save("damaged.b3d", w), nullptr); });
+            if (!error.empty()) {
+                EXPECT_EQ(error, "Invalid b3d file");
+                EXPECT_EQ(CountEntities(), 0);
+                continue;
+            }
+            ++loaded;
+            ASSERT_TRUE(m);
+            ASSERT_EQ(m->bones.size(), 2u);
+            const auto listed = Listed();
+            for (const auto& bone : m->bones) {
+                ASSERT_TRUE(bone && !bone->Freed());
+                EXPECT_TRUE(listed.count(bone.get()));
+            }
+            SetAnimTime(m, 5, 0);
+            m->FreeEntity();
+            EXPECT_EQ(CountEntities(), 0);
+            ResetWorld();
+        }
+    }
+    // All but the knee's tag: the hip's KEYS records run on into the bytes it no longer ends.
+    EXPECT_EQ(loaded, 8);
+}
+
+TEST_F(ModelTest, KeyedNodeWithoutMeshGroupsItsChildren) {
+    b3d::Writer w;
+    w.Header().Node("walker", 0, 2, 0);
+    w.Begin("KEYS").Int(1).Int(0).Floats({0, 2, 0}).Int(5).Floats({0, 2, 9}).End();
+    w.Node("left", 1, 0, 0);
+    TriMesh(w);
+    w.End().Node("right", 0, 0, 5);
+    TriMesh(w);
+    w.End().End().End();
+    Save("walker.b3d", w);
+
+    auto m = TMesh::LoadAnimMesh("walker.b3d", nullptr);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->EntityName(), "walker");
+    EXPECT_EQ(m->CountSurfaces(), 0);
+    ASSERT_EQ(m->CountChildren(), 2);
+    EXPECT_EQ(CountEntities(), 3);
+    const auto right = std::dynamic_pointer_cast<TMesh>(m->GetChild(2));
+    ASSERT_TRUE(right);
+    EXPECT_EQ(right->EntityName(), "right");
+    EXPECT_EQ(right->CountTriangles(), 1);
+    EXPECT_EQ(right->Hidden(), 0);
+    EXPECT_FLOAT_EQ(right->EntityY(1), 2);
+    EXPECT_FLOAT_EQ(right->EntityZ(1), 5);
+    EXPECT_FLOAT_EQ(m->EntityZ(1), 0);  // the keys are not applied
+    m->FreeEntity();
+    EXPECT_EQ(CountEntities(), 0);
+
+    auto flat = TMesh::LoadMesh("walker.b3d", nullptr);
+    EXPECT_EQ(flat->CountTriangles(), 2);
+    EXPECT_EQ(CountEntities(), 1);
 }
 
 // A skinned file whose bones (named) each carry a position key at every frame 0..last_key
