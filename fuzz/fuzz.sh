@@ -4,7 +4,9 @@
 #   fuzz/fuzz.sh [seconds]
 # Without clang it says so and does nothing. A crash fails the run; its input is kept under
 # <build>/artifacts. Memory: 512 MB resident per process, and no single allocation over
-# 512 MB: no reader may ask for more memory than its input's data can fill.
+# 512 MB: no reader may ask for more memory than its input's data can fill. AddressSanitizer
+# holds freed blocks back for 64 MB, not its default 256 MB: a model load may hold some 50 MB,
+# and with the default the freed memory alone fills the resident cap.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -40,7 +42,8 @@ for t in "${targets[@]}"; do
         fuzz_texture_prepare) seed_dir="$seeds/texture" ;;
         *) seed_dir="$seeds/image" ;;
     esac
-    "$build/fuzz/$t" -max_total_time="$seconds" -rss_limit_mb=512 -malloc_limit_mb=512 -timeout=20 \
+    ASAN_OPTIONS="quarantine_size_mb=64${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+        "$build/fuzz/$t" -max_total_time="$seconds" -rss_limit_mb=512 -malloc_limit_mb=512 -timeout=20 \
         -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" "${extra[@]}" "$corpus" "$seed_dir" \
         >"$build/logs/$t.log" 2>&1 &
     pids[$t]=$!

@@ -1,9 +1,12 @@
 // B3D model reader: a file made of the input, loaded, then posed, skinned, copied and collapsed,
 // which is what loaded data feeds. Failures must come as KestrelError and leave no entity or
-// texture behind; a loaded mesh's surfaces must hold every vertex their triangles name; its key
-// tables may hold at most 64 bytes a byte of input past the sparse floor; freeing the result
+// texture behind; a load, kept or refused, may hold at most its LoadBudget::HeldLimit at once;
+// a loaded mesh's surfaces must hold every vertex their triangles name; freeing the result
 // (and its copy) must leave no entity listed.
 
+#include <sanitizer/allocator_interface.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,10 +14,8 @@
 
 #include "ScratchFile.h"
 #include "engine/Animation.h"
-#include "engine/AnimationKeys.h"
-#include "engine/Bone.h"
 #include "engine/Global.h"
-#include "engine/KeyBudget.h"
+#include "engine/LoadBudget.h"
 #include "engine/Mesh.h"
 #include "engine/Model.h"
 #include "engine/Surface.h"
@@ -24,25 +25,45 @@ using namespace kestrel;
 
 namespace {
 
-// Bytes the listed bones' key tables hold.
-std::size_t KeyBytes() {
-    std::size_t bytes = 0;
-    for (const auto& e : TGlobal::world_entities) {
-        auto* bone = dynamic_cast<TBone*>(e.get());
-        if (!bone || !bone->keys) continue;
-        const TAnimationKeys& k = *bone->keys;
-        bytes += k.flags.capacity() * sizeof(int);
-        for (const auto* v : {&k.px, &k.py, &k.pz, &k.sx, &k.sy, &k.sz, &k.qw, &k.qx, &k.qy, &k.qz})
-            bytes += v->capacity() * sizeof(float);
-    }
-    return bytes;
+// Bytes allocated and not freed since the watch began (frees of older blocks count against
+// it), and their peak, kept by the sanitizer's allocation hooks while `g_watching`.
+bool g_watching = false;
+std::int64_t g_held = 0, g_peak = 0;
+
+void OnMalloc(const volatile void*, std::size_t size) {
+    if (!g_watching) return;
+    g_held += static_cast<std::int64_t>(size);
+    g_peak = std::max(g_peak, g_held);
 }
 
-void Exercise(const std::shared_ptr<TMesh>& mesh, std::size_t size) {
+void OnFree(const volatile void* p) {
+    if (!g_watching || !p) return;
+    g_held -= static_cast<std::int64_t>(__sanitizer_get_allocated_size(const_cast<const void*>(p)));
+}
+
+// The load, watched: aborts when it held more than its file's allowance at once.
+std::shared_ptr<TMesh> WatchedLoad(std::size_t size) {
+    struct Watch {
+        explicit Watch(std::size_t size) : size(size) {
+            g_held = g_peak = 0;
+            g_watching = true;
+        }
+        ~Watch() {
+            g_watching = false;
+            if (static_cast<std::size_t>(g_peak) > LoadBudget::HeldLimit(size)) {
+                std::fprintf(stderr, "fuzz_b3d: a load of %zu bytes held %lld bytes\n", size,
+                             static_cast<long long>(g_peak));
+                std::abort();  // memory out of proportion to the file
+            }
+        }
+        std::size_t size;
+    } watch(size);
+    return TModel::LoadAnimB3D(ScratchPath(), nullptr);
+}
+
+void Exercise(const std::shared_ptr<TMesh>& mesh) {
     for (const auto& s : *mesh->surf_list)
         if (!s->IndicesValid()) std::abort();  // the loader made a surface that cannot be drawn
-    if (KeyBytes() > KeyBudget::kFloorCells * KeyBudget::kCellBytes + 64 * size)
-        std::abort();  // key tables out of proportion to the file
     const int last = mesh->anim_seqs_last[0];
     for (float frame : {0.0f, 0.5f, last * 0.5f, static_cast<float>(last) + 1.0f})
         TAnimation::AnimateMesh(mesh, frame, 0, last);
@@ -57,6 +78,11 @@ void Exercise(const std::shared_ptr<TMesh>& mesh, std::size_t size) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (!__sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree)) std::abort();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::FILE* f = std::fopen(ScratchPath().c_str(), "wb");
     if (!f) std::abort();
@@ -64,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(f);
 
     try {
-        if (auto mesh = TModel::LoadAnimB3D(ScratchPath(), nullptr)) {
-            Exercise(mesh, size);
+        if (auto mesh = WatchedLoad(size)) {
+            Exercise(mesh);
         } else if (TGlobal::world_entities.Count() != 0) {
             std::abort();  // a null result keeps nothing of the file
         }

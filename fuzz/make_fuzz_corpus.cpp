@@ -297,7 +297,7 @@ int main(int argc, char** argv) {
 
     // Models: a triangle; nested nodes with textures, brushes, colours and two coordinate sets;
     // a small skinned grid; a skinned figure of 300 frames; keys past the frame count, a
-    // key-only node and an unknown chunk.
+    // key-only node and an unknown chunk; surfaces of two brushes over one large vertex block.
     const fs::path b3d_dir = fs::path(argv[1]) / "b3d";
     fs::create_directories(b3d_dir);
     Save(b3d_dir / "triangle.b3d", b3d::Triangle().bytes);
@@ -325,6 +325,25 @@ int main(int argc, char** argv) {
         w.Node("keyed").Begin("KEYS").Int(1).Int(1).Floats({1, 1, 1}).End().End().End();
         w.Begin("XTRA").Str("TRIS").End().End().End();
         Save(b3d_dir / "keys.b3d", w.bytes);
+    }
+    {
+        // 2048 vertices; surfaces of two brushes in turn: disjoint windows, one sharing a window
+        // with the one before, one spanning the block; animated, one bone weighting a stripe.
+        b3d::Writer w;
+        w.Header().Begin("BRUS").Int(0).Brush("a", 1, 0, 0, 1, 0, 1, 0, {}).Brush("b", 0, 0, 1, 1, 0, 1, 0, {}).End();
+        w.Node("block").Begin("MESH").Int(0).Begin("VRTS").Ints({0, 0, 0});
+        for (int i = 0; i < 2048; ++i) w.Floats({float(i % 64), float(i / 64), 0});
+        w.End();
+        const int windows[][2] = {{0, 500}, {500, 1000}, {600, 900}, {1000, 2047}, {0, 2047}, {1500, 1600}};
+        for (int s = 0; s < 6; ++s) {
+            w.Begin("TRIS").Int(s % 2);
+            for (int v = windows[s][0]; v + 2 <= windows[s][1]; v += 25) w.Ints({v, v + 1, v + 2});
+            w.Ints({windows[s][0], windows[s][1], windows[s][1] - 1}).End();
+        }
+        w.End().Anim(4).Node("stripe").Begin("BONE");
+        for (int v = 0; v < 2048; v += 64) w.Int(v).Float(1);
+        w.End().Begin("KEYS").Int(1).Int(0).Floats({0, 0, 0}).Int(4).Floats({0, 1, 0}).End().End().End().End();
+        Save(b3d_dir / "surfaces.b3d", w.bytes);
     }
     return 0;
 }
