@@ -1,7 +1,13 @@
 #include "engine/Mesh.h"
 
+#include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <unordered_map>
 
 #include "engine/Bone.h"
 #include "engine/Brush.h"
@@ -167,42 +173,170 @@ int CopyVertex(const TSurface& from, int v, TSurface& to) {
     return n;
 }
 
+// 16-bit triangle indices address this many vertices of a surface.
+constexpr int kMaxSurfaceVerts = 65536;
+
+std::size_t Mix(std::size_t h, std::size_t v) {
+    return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+}
+
+// Hash and equality of brushes as TBrush::CompareBrushes sees them: floats by value (0.0 and
+// -0.0 alike), textures by identity (equal objects have equal blend and coords). Only for
+// brushes equal to themselves; one holding NaN equals nothing and is never looked up.
+struct BrushHash {
+    std::size_t operator()(const std::shared_ptr<TBrush>& b) const {
+        if (!b) return 0;
+        std::size_t h = Mix(Mix(Mix(1, static_cast<std::size_t>(b->no_texs)), static_cast<std::size_t>(b->blend)),
+                            static_cast<std::size_t>(b->fx));
+        for (const float f : {b->red, b->green, b->blue, b->alpha, b->shine})
+            h = Mix(h, f == 0.0f ? 0u : std::bit_cast<std::uint32_t>(f));
+        for (const auto& t : b->tex) h = Mix(h, std::hash<const TTexture*>()(t.get()));
+        return h;
+    }
+};
+struct BrushEqual {
+    bool operator()(const std::shared_ptr<TBrush>& a, const std::shared_ptr<TBrush>& b) const {
+        return TBrush::CompareBrushes(a, b) == 1;
+    }
+};
+
+// Surfaces with equal brushes in surface order, with a max-tree over their free vertex room
+// (kMaxSurfaceVerts - no_verts, negative when past it): the first with room for n vertices
+// is found in O(log size).
+class RoomTree {
+public:
+    void Add(TSurface* s) {
+        if (surfs_.size() == cap_) Grow();
+        surfs_.push_back(s);
+        Refresh(surfs_.size() - 1);
+    }
+    // Takes surface i's vertex count again after it grew.
+    void Refresh(std::size_t i) {
+        std::size_t k = cap_ + i;
+        room_[k] = Room(*surfs_[i]);
+        for (k /= 2; k >= 1; k /= 2) room_[k] = std::max(room_[2 * k], room_[2 * k + 1]);
+    }
+    // Position of the first surface with room for `verts` more vertices; -1 when none has.
+    std::ptrdiff_t FirstWithRoom(int verts) const {
+        if (cap_ == 0 || room_[1] < verts) return -1;
+        std::size_t k = 1;
+        while (k < cap_) k = room_[2 * k] >= verts ? 2 * k : 2 * k + 1;
+        return static_cast<std::ptrdiff_t>(k - cap_);
+    }
+    TSurface* At(std::size_t i) const { return surfs_[i]; }
+
+private:
+    static int Room(const TSurface& s) { return kMaxSurfaceVerts - s.no_verts; }
+    void Grow() {
+        cap_ = cap_ == 0 ? 1 : 2 * cap_;
+        room_.assign(2 * cap_, std::numeric_limits<int>::min());
+        for (std::size_t i = 0; i < surfs_.size(); ++i) room_[cap_ + i] = Room(*surfs_[i]);
+        for (std::size_t k = cap_ - 1; k >= 1; --k) room_[k] = std::max(room_[2 * k], room_[2 * k + 1]);
+    }
+
+    std::vector<TSurface*> surfs_;
+    std::vector<int> room_;  // leaves from cap_ on, node k the larger of 2k and 2k + 1
+    std::size_t cap_ = 0;    // leaves, a power of two (or 0)
+};
+
+// A source surface with the counts it had when its mesh's addition began.
+struct SourceSurface {
+    TSurface* surf;
+    int verts, tris;
+};
+
+// Merges meshes into one destination as TMesh::AddMesh does, keeping an index of the
+// destination's surfaces 1..CountSurfaces() by brush across any number of additions, so no
+// addition rescans the destination. While the merger lives the destination's surfaces may
+// change only through Add.
+class SurfaceMerger {
+public:
+    explicit SurfaceMerger(TMesh& dest) : dest_(dest) {}
+
+    // Appends src's non-empty surfaces 1..CountSurfaces() (counts taken first, so src may be
+    // the destination). False, adding nothing, when src or the destination is freed.
+    bool Add(const TMesh& src) {
+        if (src.Freed() || dest_.Freed()) return false;
+        sources_.clear();
+        int n = src.CountSurfaces();
+        for (const auto& s : *src.surf_list) {
+            if (n-- == 0) break;
+            sources_.push_back({s.get(), s->no_verts, s->no_tris});
+        }
+        for (const auto& [s1, verts, tris] : sources_) {
+            if (verts == 0 && tris == 0) continue;
+            Sync();
+            TSurface* s2 = nullptr;
+            RoomTree* tree = nullptr;
+            std::ptrdiff_t at = -1;
+            if (TBrush::CompareBrushes(s1->brush, s1->brush) == 1) {
+                const auto it = by_brush_.find(s1->brush);
+                if (it != by_brush_.end()) {
+                    tree = &it->second;
+                    at = tree->FirstWithRoom(verts);
+                    if (at >= 0) s2 = tree->At(static_cast<std::size_t>(at));
+                }
+            }
+            const int offset = s2 ? s2->no_verts : 0;
+            if (!s2) {
+                s2 = dest_.CreateSurface(nullptr).get();
+                if (s1->brush) s2->brush = s1->brush->Copy();
+            }
+            for (int v = 0; v < verts; ++v) CopyVertex(*s1, v, *s2);
+            for (int t = 0; t < tris; ++t)
+                s2->AddTriangle(s1->TriangleVertex(t, 0) + offset, s1->TriangleVertex(t, 1) + offset,
+                                s1->TriangleVertex(t, 2) + offset);
+            s2->reset_vbo = VBO_ALL;
+            if (at >= 0) tree->Refresh(static_cast<std::size_t>(at));
+        }
+        return true;
+    }
+
+private:
+    // Indexes the destination's surfaces up to its current count, in list order. Links stay
+    // valid while surfaces are only appended; a brush holding NaN matches nothing, so its
+    // surface is left out.
+    void Sync() {
+        auto& list = *dest_.surf_list;
+        const int count = dest_.CountSurfaces();
+        while (indexed_ < count) {
+            const auto next = indexed_ == 0 ? list.begin() : std::next(last_);
+            if (next == list.end()) break;
+            last_ = next;
+            ++indexed_;
+            const auto& brush = (*next)->brush;
+            if (TBrush::CompareBrushes(brush, brush) == 1) by_brush_[brush].Add(next->get());
+        }
+    }
+
+    TMesh& dest_;
+    std::unordered_map<std::shared_ptr<TBrush>, RoomTree, BrushHash, BrushEqual> by_brush_;
+    TList<TSurface>::Link last_{};  // link of the last surface indexed
+    int indexed_ = 0;
+    std::vector<SourceSurface> sources_;
+};
+
+// Transforms every mesh below `ent` by its own matrix and adds it through `merger`, depth
+// first, children in list order; true when any was added.
+bool CollapseBelow(const std::shared_ptr<TEntity>& ent, SurfaceMerger& merger) {
+    bool added = false;
+    for (const auto& child : ent->child_list.ToVector()) {
+        if (auto mesh = std::dynamic_pointer_cast<TMesh>(child)) {
+            mesh->TransformMesh(*mesh->mat);
+            added |= merger.Add(*mesh);
+        }
+        added |= CollapseBelow(child, merger);
+    }
+    return added;
+}
+
 }  // namespace
 
 int TMesh::AddMesh(const std::shared_ptr<TMesh>& dest) {
     if (Freed() || (dest && dest->Freed())) return 0;  // freed: changes nothing
     assert(dest && "TMesh::AddMesh: null destination");
-    // Snapshots first: dest may be this mesh or share its surface list, so the counts are
-    // taken before anything is added.
-    struct Source {
-        std::shared_ptr<TSurface> surf;
-        int verts, tris;
-    };
-    std::vector<Source> sources;
-    for (const auto& s : FirstSurfaces(CountSurfaces())) sources.push_back({s, s->no_verts, s->no_tris});
-    for (const auto& [s1, verts, tris] : sources) {
-        if (verts == 0 && tris == 0) continue;
-
-        std::shared_ptr<TSurface> s2;
-        for (const auto& cand : dest->FirstSurfaces(dest->CountSurfaces())) {
-            if (TBrush::CompareBrushes(s1->brush, cand->brush) == 1) {
-                s2 = cand;
-                break;
-            }
-        }
-        int offset = 0;
-        if (s2) {
-            offset = s2->no_verts;
-        } else {
-            s2 = dest->CreateSurface(nullptr);
-            if (s1->brush) s2->brush = s1->brush->Copy();
-        }
-        for (int v = 0; v < verts; ++v) CopyVertex(*s1, v, *s2);
-        for (int t = 0; t < tris; ++t)
-            s2->AddTriangle(s1->TriangleVertex(t, 0) + offset, s1->TriangleVertex(t, 1) + offset,
-                            s1->TriangleVertex(t, 2) + offset);
-        s2->reset_vbo = VBO_ALL;
-    }
+    SurfaceMerger merger(*dest);
+    merger.Add(*this);
     dest->GeometryChanged();
     return 0;
 }
@@ -211,19 +345,17 @@ std::shared_ptr<TMesh> TMesh::CollapseAnimMesh(std::shared_ptr<TMesh> dest) {
     if (Freed()) return nullptr;  // freed: changes nothing
     if (!dest) dest = std::make_shared<TMesh>();
     TransformMesh(*mat);
-    AddMesh(dest);
-    return CollapseChildren(shared_from_this(), std::move(dest));
+    SurfaceMerger merger(*dest);  // one index for the whole tree
+    bool added = merger.Add(*this);
+    added |= CollapseBelow(shared_from_this(), merger);
+    if (added) dest->GeometryChanged();
+    return dest;
 }
 
 std::shared_ptr<TMesh> TMesh::CollapseChildren(const std::shared_ptr<TEntity>& ent, std::shared_ptr<TMesh> dest) {
     assert(dest && "TMesh::CollapseChildren: null destination");
-    for (const auto& child : ent->child_list.ToVector()) {
-        if (auto mesh = std::dynamic_pointer_cast<TMesh>(child)) {
-            mesh->TransformMesh(*mesh->mat);
-            mesh->AddMesh(dest);
-        }
-        dest = CollapseChildren(child, std::move(dest));
-    }
+    SurfaceMerger merger(*dest);
+    if (CollapseBelow(ent, merger)) dest->GeometryChanged();
     return dest;
 }
 
@@ -382,14 +514,7 @@ int TMesh::FitMesh(float x, float y, float z, float w, float h, float d, int uni
 
 int TMesh::UpdateNormals() {
     if (Freed()) return 0;  // freed: changes nothing
-    for (const auto& s : FirstSurfaces(CountSurfaces())) {
-        const auto nv = static_cast<std::size_t>(std::max(s->no_verts, 0));
-        const auto nt = static_cast<std::size_t>(std::max(s->no_tris, 0));
-        // Arrays shorter than the counts say cannot be read or written safely.
-        if (s->vert_coords.size() < nv * 3 || s->vert_norm.size() < nv * 3 || s->tris.size() < nt * 3) continue;
-        smooth_vertex_normals(s->no_tris, s->no_verts, s->tris.data(), s->vert_coords.data(), s->vert_norm.data());
-        s->reset_vbo |= VBO_NORMALS;
-    }
+    for (const auto& s : FirstSurfaces(CountSurfaces())) smooth_surface_normals(*s);
     return 0;
 }
 

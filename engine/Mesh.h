@@ -76,11 +76,11 @@ public:
                                              const std::shared_ptr<TEntity>& parent = nullptr);
 
     // CreateMesh(parent) holding this mesh's geometry merged by AddMesh (surfaces with equal
-    // brushes become one).
+    // brushes become one, up to 65536 vertices a surface).
     std::shared_ptr<TMesh> CopyMesh(const std::shared_ptr<TEntity>& parent = nullptr);
-    // Appends each non-empty surface to the first destination surface with an equal brush
-    // (triangle numbers offset by its vertex count), or to a new one with a copy of the brush.
-    // Counts are taken before anything is added, so a mesh may be added to itself.
+    // Appends each non-empty surface to the first destination surface with an equal brush and
+    // room (at most 65536 vertices after; triangle numbers offset by its vertex count), else to
+    // a new one with a copy of the brush. Counts are taken first: a mesh may be added to itself.
     int AddMesh(const std::shared_ptr<TMesh>& dest);
     // Reverses every triangle and normal of every listed surface.
     int FlipMesh();
@@ -115,7 +115,8 @@ public:
     static int CopyBonesList(const std::shared_ptr<TEntity>& ent, std::vector<std::shared_ptr<TBone>>& bone_list,
                              int& count);
     // Transforms this mesh by its own matrix, adds it and every mesh below it to `dest` (null:
-    // a new bare mesh outside world_entities) and returns dest. Changes the source meshes.
+    // a new bare mesh outside world_entities) as AddMesh does (no surface grows past 65536
+    // vertices) and returns dest. Changes the source meshes.
     std::shared_ptr<TMesh> CollapseAnimMesh(std::shared_ptr<TMesh> dest = nullptr);
     // Transforms every mesh below `ent` by its own matrix and adds it to `dest` (not null).
     static std::shared_ptr<TMesh> CollapseChildren(const std::shared_ptr<TEntity>& ent, std::shared_ptr<TMesh> dest);

@@ -1,5 +1,7 @@
 #include "engine/SmoothNormals.h"
 
+#include "engine/Surface.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -105,6 +107,10 @@ int triangle_vertex_index(int triangle, int corner, const std::uint16_t* indices
 void smooth_vertex_normals(int tri_count, int vert_count, const std::uint16_t* indices, const float* positions,
                            float* normals) {
     if (vert_count <= 0) return;
+    if (tri_count <= 0) {
+        std::fill(normals, normals + 3 * static_cast<std::size_t>(vert_count), 0.0f);  // no face to add
+        return;
+    }
     const std::vector<int> group = GroupPositions(vert_count, positions);
     std::vector<float> sum(static_cast<std::size_t>(vert_count) * 3, 0.0f);  // per group
     for (int i = 0; i < tri_count; ++i) {
@@ -140,6 +146,14 @@ void smooth_vertex_normals(int tri_count, int vert_count, const std::uint16_t* i
             n[0] = n[1] = n[2] = 0.0f;
         }
     }
+}
+
+void smooth_surface_normals(TSurface& s) {
+    const auto nv = static_cast<std::size_t>(std::max(s.no_verts, 0));
+    const auto nt = static_cast<std::size_t>(std::max(s.no_tris, 0));
+    if (s.vert_coords.size() < nv * 3 || s.vert_norm.size() < nv * 3 || s.tris.size() < nt * 3) return;  // unsafe
+    smooth_vertex_normals(s.no_tris, s.no_verts, s.tris.data(), s.vert_coords.data(), s.vert_norm.data());
+    s.reset_vbo |= VBO_NORMALS;
 }
 
 }  // namespace kestrel

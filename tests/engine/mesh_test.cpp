@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -233,6 +234,146 @@ TEST_F(MeshTest, AddMeshMergesByBrush) {
     auto copy = src->CopyMesh();
     EXPECT_EQ(copy->CountSurfaces(), 2);
     EXPECT_EQ(copy->CountVertices(), 14);
+}
+
+// The x of corner 0 of each triangle of each surface: with one triangle per source at x =
+// tag, where every source landed.
+std::vector<std::vector<float>> TriangleTags(const TMesh& m) {
+    std::vector<std::vector<float>> out;
+    for (int i = 1; i <= m.CountSurfaces(); ++i) {
+        const auto s = m.GetSurface(i);
+        out.emplace_back();
+        for (int t = 0; t < s->no_tris; ++t) out.back().push_back(s->VertexX(s->TriangleVertex(t, 0)));
+    }
+    return out;
+}
+
+TEST_F(MeshTest, CollapseMergesIntoTheFirstSurfaceWithAnEqualBrush) {
+    auto tex = std::make_shared<TTexture>();
+    auto twin = std::make_shared<TTexture>();  // equal fields, another object
+    auto textured = [](const TexturePtr& t) {
+        auto b = TBrush::CreateBrush(9, 9, 9);
+        b->tex[0] = t;
+        b->no_texs = 1;
+        return b;
+    };
+    auto a = TBrush::CreateBrush(0, 255, 255);
+    auto a_neg = a->Copy();
+    a_neg->red = -0.0f;  // compares equal to 0.0
+    auto b = TBrush::CreateBrush(255, 0, 0);
+    auto nan = TBrush::CreateBrush(1, 2, 3);
+    nan->green = std::nanf("");  // equals nothing, not even a copy of itself
+    const auto t1 = textured(tex), t1_again = textured(tex), t2 = textured(twin);
+    const BrushPtr none;
+
+    // One triangle at x = tag per surface; a null brush is set after creation.
+    auto add = [](TMesh& m, float tag, const BrushPtr& brush) {
+        auto s = AddTri(m, {tag, 0, 0, tag, 1, 0, tag, 0, 1}, brush);
+        if (!brush) s->brush = nullptr;
+    };
+    auto dest = TMesh::CreateMesh();
+    add(*dest, 100, b);
+    dest->CreateSurface()->brush = nullptr;  // empty, null brush
+    add(*dest, 101, b);                      // equal to surface 1: never reached
+
+    auto root = TMesh::CreateMesh();
+    auto child = TMesh::CreateMesh(root);
+    auto grandchild = TMesh::CreateMesh(TPivot::CreatePivot(child));
+    auto sibling = TMesh::CreateMesh(root);
+    const std::vector<std::pair<TMesh*, std::vector<std::pair<float, BrushPtr>>>> sources = {
+        {root.get(), {{1, a}, {2, b}, {3, nan}, {4, a_neg}}},
+        {child.get(), {{5, t1}, {6, nan}, {7, none}, {8, a}}},
+        {grandchild.get(), {{9, b}, {10, t2}, {11, t1_again}, {12, a_neg}}},
+        {sibling.get(), {{13, nan}, {14, b}}},
+    };
+    for (const auto& [mesh, surfs] : sources)
+        for (const auto& [tag, brush] : surfs) add(*mesh, tag, brush);
+
+    root->CollapseAnimMesh(dest);
+    const std::vector<std::vector<float>> want = {
+        {100, 2, 9, 14},  // b
+        {7},              // null brush
+        {101},            // b again
+        {1, 4, 8, 12},    // a, 0.0 and -0.0
+        {3},              // each NaN on its own
+        {5, 11},          // the same texture object
+        {6},
+        {10},             // an equal texture, another object
+        {13},
+    };
+    EXPECT_EQ(TriangleTags(*dest), want);
+    for (int i = 1; i <= dest->CountSurfaces(); ++i) EXPECT_TRUE(dest->GetSurface(i)->IndicesValid()) << i;
+}
+
+// A surface of `verts` vertices at (v, tag, 0) with triangles (3i, 3i + 1, 3i + 2) over them.
+void AddStrip(TMesh& m, int verts, float tag, const BrushPtr& brush) {
+    auto s = m.CreateSurface(brush);
+    for (int v = 0; v < verts; ++v) s->AddVertex(static_cast<float>(v), tag, 0);
+    for (int t = 0; t + 2 < verts; t += 3) s->AddTriangle(t, t + 1, t + 2);
+}
+
+using Corners = std::vector<std::array<float, 3>>;  // three per triangle
+
+Corners TriangleCorners(const TSurface& s) {
+    Corners out;
+    for (int t = 0; t < s.no_tris; ++t)
+        for (int c = 0; c < 3; ++c) {
+            const int v = s.TriangleVertex(t, c);
+            out.push_back({s.VertexX(v), s.VertexY(v), s.VertexZ(v)});
+        }
+    return out;
+}
+
+TEST_F(MeshTest, CollapseKeepsSurfacesWithin65536Vertices) {
+    struct Case {
+        const char* what;
+        bool empty_dest_surface;  // dest starts with an empty surface of the same brush
+        int on_root;              // the first sources are the root's surfaces, the rest one child mesh each
+        std::vector<int> verts;   // of each source
+        std::vector<std::vector<int>> layout;  // sources in each collapsed surface, in order
+    };
+    const Case cases[] = {
+        {"two of 40000 stay apart", false, 2, {40000, 40000}, {{0}, {1}}},
+        {"a small later source fits the first", false, 2, {40000, 40000, 300}, {{0, 2}, {1}}},
+        {"the next surface with room, then the first again", false, 0, {60000, 10000, 10000, 5000},
+         {{0, 3}, {1, 2}}},
+        {"exactly 65536 merge", false, 1, {32768, 32768}, {{0, 1}}},
+        {"a source past 65536 takes a new surface", true, 1, {70000, 30}, {{1}, {0}}},
+    };
+    const auto brush = TBrush::CreateBrush(10, 20, 30);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto dest = TMesh::CreateMesh();
+        if (c.empty_dest_surface) dest->CreateSurface(brush);
+        auto root = TMesh::CreateMesh();
+        std::vector<Corners> want;
+        for (std::size_t i = 0; i < c.verts.size(); ++i) {
+            auto mesh = static_cast<int>(i) < c.on_root ? root : TMesh::CreateMesh(root);
+            AddStrip(*mesh, c.verts[i], static_cast<float>(i), brush);
+            want.push_back(TriangleCorners(*mesh->GetSurface(mesh->CountSurfaces())));
+        }
+
+        root->CollapseAnimMesh(dest);
+        EXPECT_EQ(dest->CountSurfaces(), static_cast<int>(c.layout.size()));
+        for (int k = 1; k <= dest->CountSurfaces() && k <= static_cast<int>(c.layout.size()); ++k) {
+            const auto s = dest->GetSurface(k);
+            int verts = 0;
+            Corners corners;
+            for (const int i : c.layout[k - 1]) {
+                verts += c.verts[i];
+                corners.insert(corners.end(), want[i].begin(), want[i].end());
+            }
+            EXPECT_EQ(s->no_verts, verts) << "surface " << k;
+            EXPECT_TRUE(TBrush::CompareBrushes(s->brush, brush)) << "surface " << k;
+            const Corners got = TriangleCorners(*s);
+            EXPECT_EQ(got.size(), corners.size()) << "surface " << k;
+            std::size_t wrong = 0, first = 0;
+            for (std::size_t j = 0; j < std::min(got.size(), corners.size()); ++j) {
+                if (got[j] != corners[j] && wrong++ == 0) first = j;
+            }
+            EXPECT_EQ(wrong, 0u) << "surface " << k << ", first at corner " << first;
+        }
+    }
 }
 
 struct FitCase {
