@@ -1,31 +1,60 @@
 #pragma once
-// Allowance of memory that one model load may keep, sized from the file it reads.
+// Allowance of memory and work that one model load may spend, sized from the file it reads.
 
 #include <cstddef>
 
 namespace kestrel {
 
-// Bytes a model file may make the engine keep: a floor for small and sparsely keyed files, plus
-// kBytesPerFileByte per byte of the file. Charged: key-table cells, the vertices that surfaces
-// and animation surfaces keep, and every entity and surface made. The rest a load holds (the
-// file, its vertex table, triangles, brushes) is at most about 16 bytes a byte of the file, so
-// a whole load stays within HeldLimit. Real models stay well within it: a keyed frame takes
-// at least 16 bytes of file, a vertex at least 12.
+// Bytes a model file may make a load allocate, and weights it may place: a floor for small and
+// sparsely keyed files, plus an amount per byte of the file. Charges are made before the
+// allocation and never refunded; an array that grows is charged whole at each growth, so what
+// a load holds at once stays within what it was charged. Real models stay well within it: a
+// keyed frame takes at least 16 bytes of file, a vertex at least 12.
+//
+// What a load fills, and what charges or bounds it:
+// - meshes, grouping meshes and bones: kEntityBytes each (the object with its matrices, brush
+//   and list links, its place in the load's list, the bookkeeping at the load's end); the node
+//   name copied into each: its length when longer than a string holds in place;
+// - surfaces and animation surfaces: kSurfaceBytes each; the vertices they keep: kVertexBytes
+//   and kAnimVertexBytes each; a brush name painted into a mesh or surface: its length when the
+//   copy needs memory of its own;
+// - the vertex table of the last VRTS chunk: kVertexBytes a slot, charged as it grows;
+// - smoothed normals of a surface without normals in the file: kSmoothBytes of scratch a vertex;
+// - key tables: kKeyCellBytes a frame of a bone, charged as they grow;
+// - a mesh's bone table, the weight index (per animation surface, per vertex id, a link per
+//   animation-surface vertex), the tables of textures, brushes, image files and entities made:
+//   their slots, charged as they grow;
+// - brushes: kBrushBytes each and their names;
+// - textures: a texture made from an image file the load had already read is charged
+//   kTextureBytes, its names and the bytes of its kept image and uploaded levels. The first
+//   texture of each image file is free: a model's own images are not held against it, so
+//   HeldLimit leaves them out;
+// - bounded by the file instead: the file itself (once), triangles (6 bytes a 12-byte record,
+//   kept once, their arrays at most doubled), the last node's values and the strings being read
+//   (each at most the file), and the fixed state of the walk (the node stacks: 100 entries).
+// Work: every weight a BONE record places in an animation surface counts one against
+// kWorkFloor plus kWorkPerFileByte a byte of the file.
 class LoadBudget {
 public:
     static constexpr std::size_t kKeyCellBytes = sizeof(int) + 10 * sizeof(float);  // one frame of one bone
     static constexpr std::size_t kVertexBytes = 14 * sizeof(float);  // position, normal, colour, two uv sets
     static constexpr std::size_t kAnimVertexBytes = 3 * sizeof(float) + 4 * (sizeof(int) + sizeof(float));
-    static constexpr std::size_t kEntityBytes = 2560;  // a mesh or bone with its matrices and links: ~2 KiB
+    static constexpr std::size_t kSmoothBytes = 64;     // a vertex's share of the smoothing scratch
+    static constexpr std::size_t kEntityBytes = 2560;   // a mesh or bone with its matrices and links: ~2 KiB
     static constexpr std::size_t kSurfaceBytes = 1024;  // a surface or animation surface, its brush and link: ~850 B
+    static constexpr std::size_t kBrushBytes = 256;     // a brush record's brush: ~230 B
+    static constexpr std::size_t kTextureBytes = 512;   // a texture object with its frame and face tables: ~350 B
     static constexpr std::size_t kFloorBytes = kKeyCellBytes << 20;  // a million key cells, 44 MiB
     static constexpr std::size_t kBytesPerFileByte = 48;
+    static constexpr std::size_t kWorkFloor = std::size_t{1} << 24;  // ~0.1 s of weighting
+    static constexpr std::size_t kWorkPerFileByte = 16;
 
-    // The most a load may hold at once: the floor, 64 bytes a byte of the file, and the fixed
-    // state of one load.
+    // The most a load may hold at once, its first texture of each image file aside: the floor,
+    // 64 bytes a byte of the file, and the fixed state of one load.
     static constexpr std::size_t HeldLimit(std::size_t file_bytes) { return kFloorBytes + (1u << 20) + 64 * file_bytes; }
 
-    explicit LoadBudget(std::size_t file_bytes) : left_(kFloorBytes + kBytesPerFileByte * file_bytes) {}
+    explicit LoadBudget(std::size_t file_bytes)
+        : left_(kFloorBytes + kBytesPerFileByte * file_bytes), work_left_(kWorkFloor + kWorkPerFileByte * file_bytes) {}
 
     // Spends `count` items of `unit_bytes` each; false, spending nothing, when fewer bytes are left.
     bool Charge(std::size_t count, std::size_t unit_bytes) {
@@ -36,8 +65,18 @@ public:
     // Bytes not yet spent.
     std::size_t Left() const { return left_; }
 
+    // Spends `n` units of work; false, spending nothing, when fewer are left.
+    bool Work(std::size_t n) {
+        if (n > work_left_) return false;  // past the allowance
+        work_left_ -= n;
+        return true;
+    }
+    // Units of work not yet spent.
+    std::size_t WorkLeft() const { return work_left_; }
+
 private:
     std::size_t left_;
+    std::size_t work_left_;
 };
 
 }  // namespace kestrel

@@ -19,6 +19,7 @@
 #include "engine/Matrix.h"
 #include "engine/Mesh.h"
 #include "engine/Quaternion.h"
+#include "engine/SmoothNormals.h"
 #include "engine/Surface.h"
 #include "engine/Texture.h"
 #include "platform/files.h"
@@ -156,6 +157,7 @@ struct NodeValues {
 struct VertexTable {
     int count = 0;
     int flags = 0;
+    std::size_t room = 0;  // vertices every array has capacity for
     std::vector<float> coords, norm, col, tex0, tex1;
 
     void Clear() {
@@ -164,6 +166,7 @@ struct VertexTable {
     }
     void Reserve(std::size_t n) {
         coords.reserve(3 * n), norm.reserve(3 * n), col.reserve(4 * n), tex0.reserve(2 * n), tex1.reserve(2 * n);
+        room = n;
     }
 };
 
@@ -193,6 +196,45 @@ void AttachUnder(const std::shared_ptr<TEntity>& top, const std::shared_ptr<TMes
     }
 }
 
+// The animation surfaces of one mesh found by vertex id: per id a chain of links, one for each
+// surface whose window holds the id. Surfaces join as their mesh gains them, one link a vertex,
+// so a weight record costs the slots it lands in, not a walk over every surface. A surface's
+// links are consecutive: link l stands for its vertex l - first.
+struct WeightIndex {
+    struct Slots {
+        int* no[4];
+        float* weight[4];
+        std::int32_t first;  // its first link
+    };
+    struct Link {
+        std::int32_t surface, next;  // next: -1 ends the chain
+    };
+    const TMesh* mesh = nullptr;
+    std::size_t joined = 0;          // animation surfaces of `mesh` indexed so far
+    std::vector<Slots> surfaces;     // by the order they joined
+    std::vector<std::int32_t> head;  // per vertex id: its last link, -1 none
+    std::vector<Link> links;
+
+    void Reset(const TMesh* m) {
+        mesh = m;
+        joined = 0;
+        surfaces.clear(), head.clear(), links.clear();
+    }
+};
+
+// Puts (bone, weight) into the four slots of vertex i, kept in descending weight order; an
+// equal weight goes below the stored one, and a weight lighter than all four is dropped.
+void InsertWeight(const WeightIndex::Slots& s, std::size_t i, int bone, float weight) {
+    if (!(weight > s.weight[3][i])) return;  // lighter than all four
+    int slot = 3;
+    for (; slot > 0 && weight > s.weight[slot - 1][i]; --slot) {
+        s.no[slot][i] = s.no[slot - 1][i];
+        s.weight[slot][i] = s.weight[slot - 1][i];
+    }
+    s.no[slot][i] = bone;
+    s.weight[slot][i] = weight;
+}
+
 // One load: the state of the walk and everything it has made so far.
 class B3DLoad {
 public:
@@ -217,14 +259,30 @@ private:
     void Bone();
     void Keys();
 
+    void Made(const std::shared_ptr<TEntity>& e);
     void PlaceMesh(const std::shared_ptr<TMesh>& mesh);
-    void SetNodeFields(TEntity& e) const;
+    void SetNodeFields(TEntity& e);
     void FinishSurface();
+    void SmoothNewSurfaces();
     void RegisterBone();
+    void IndexWeights();
     void GrowKeys(TAnimationKeys& k, std::size_t frames, std::size_t room);
+    void ChargeImage(const TTexture& tex);
     // Spends `count` items of `unit_bytes` from the load's allowance; raises when it is spent.
     void Spend(std::size_t count, std::size_t unit_bytes) {
         if (!budget_.Charge(count, unit_bytes)) Invalid();  // far more than the file can describe
+    }
+    // Capacity for `n` items in `v`, growing geometrically; each new array is charged whole.
+    template <class T>
+    void Room(std::vector<T>& v, std::size_t n) {
+        if (n <= v.capacity()) return;  // it fits
+        const std::size_t cap = std::max(n, 2 * v.capacity());
+        Spend(cap, sizeof(T));
+        v.reserve(cap);
+    }
+    // Charges the copy of `from` into `into` when it needs memory of its own.
+    void SpendCopy(const std::string& into, const std::string& from) {
+        if (from.size() > into.capacity()) Spend(from.size() + 1, 1);
     }
     void DropOutsideRoot();
     std::shared_ptr<TBrush> BrushAt(int id) const {
@@ -237,13 +295,15 @@ private:
 
     std::vector<std::shared_ptr<TTexture>> textures_;
     std::vector<std::shared_ptr<TTexture>> made_textures_;  // listed by this load
+    std::vector<FileId> images_;                             // image files its textures were read from
     std::vector<std::shared_ptr<TBrush>> brushes_;
     std::vector<std::shared_ptr<TEntity>> made_;            // every entity made
 
     std::array<std::int64_t, kMaxDepth> node_end_{};
+    std::array<std::shared_ptr<TEntity>, kMaxDepth> node_entity_{};  // of each open node; null before one is made
     int depth_ = -1;
     std::uint32_t cur_ = kNoTag, prev_ = kNoTag;
-    std::shared_ptr<TEntity> last_created_, root_, node_parent_;
+    std::shared_ptr<TEntity> root_, node_parent_;
     NodeValues node_;
 
     std::shared_ptr<TMesh> mesh_;
@@ -251,6 +311,7 @@ private:
     std::shared_ptr<TSurface> surf_;
     int tris_brush_ = -1;          // brush id of the last TRIS chunk
     bool surf_pending_ = false;    // surf_ holds raw ids and no vertices yet
+    std::size_t smoothed_ = 0;     // leading surfaces of mesh_ whose normals are smoothed and final
 
     VertexTable verts_;
     float normal_[3] = {0, 0, 0};
@@ -262,7 +323,8 @@ private:
     std::shared_ptr<TBone> bone_;  // bone of the current node; null after another NODE
     bool bone_registered_ = true;
     bool keys_grown_ = false;  // the current bone's table has grown past its ANIM frames
-    LoadBudget budget_;  // charged for the entities, surfaces, vertices and key cells kept
+    WeightIndex weights_;
+    LoadBudget budget_;  // charged for what the load makes and the weights it places
 };
 
 std::shared_ptr<TEntity> B3DLoad::Run() {
@@ -350,24 +412,16 @@ void B3DLoad::Discard() {
     made_textures_.clear();
 }
 
+// A node's parent is the entity of the nearest open node above it that has one.
 void B3DLoad::ReadNodeHeader(std::int64_t length) {
     const auto start = static_cast<std::int64_t>(in_.Pos());
-    const int before = depth_;
     ++depth_;
     while (depth_ > 0 && start - node_end_[static_cast<std::size_t>(depth_ - 1)] >= 8) --depth_;
     if (depth_ >= kMaxDepth) Invalid();  // nested deeper than the end stack
     node_end_[static_cast<std::size_t>(depth_)] = start + length;
-
-    if (depth_ > before) {
-        node_parent_ = depth_ == 0 ? nullptr : last_created_;
-    } else if (depth_ < before) {
-        node_parent_ = nullptr;
-        if (depth_ > 0 && root_) {
-            node_parent_ = root_;
-            // The last child, depth - 1 times (taken directly: counting to it walks the list).
-            for (int i = 0; i < depth_ - 1 && node_parent_; ++i) node_parent_ = node_parent_->child_list.Last();
-        }
-    }
+    node_entity_[static_cast<std::size_t>(depth_)] = nullptr;
+    node_parent_ = nullptr;
+    for (int d = depth_ - 1; d >= 0 && !node_parent_; --d) node_parent_ = node_entity_[static_cast<std::size_t>(d)];
     // Keys that follow a node without a bone belong to no bone.
     bone_ = nullptr;
 }
@@ -392,17 +446,22 @@ void B3DLoad::Node() {
     node_.ry = yaw;
     node_.rz = roll;
 
-    // A grouping node: an empty mesh holds its place. So does a node keyed without a mesh or
-    // bone (keys that no bone takes), so that the nodes under it stay in one tree.
     const std::uint32_t next = in_.PeekTag();
-    if (next == kNODE || next == kANIM || next == kKEYS) {
+    if (next == kKEYS && dynamic_cast<TBone*>(node_parent_.get())) {
+        // A keyed node inside a skeleton is a bone without weights: its keys move the bones
+        // below it, which chain through it.
+        Bone();
+    } else if (next == kNODE || next == kANIM || next == kKEYS) {
+        // A grouping node: an empty mesh holds its place. So does a node keyed without a mesh
+        // or bone above it (keys that no bone takes), so that the nodes under it stay in one tree.
         auto group = std::make_shared<TMesh>();
         group->class_name = "Mesh";
         PlaceMesh(group);
     }
 }
 
-void B3DLoad::SetNodeFields(TEntity& e) const {
+void B3DLoad::SetNodeFields(TEntity& e) {
+    SpendCopy(e.name, node_.name);
     e.name = node_.name;
     e.px = node_.px, e.py = node_.py, e.pz = node_.pz;
     e.sx = node_.sx, e.sy = node_.sy, e.sz = node_.sz;
@@ -410,12 +469,18 @@ void B3DLoad::SetNodeFields(TEntity& e) const {
     e.qw = node_.qw, e.qx = node_.qx, e.qy = node_.qy, e.qz = node_.qz;
 }
 
-void B3DLoad::PlaceMesh(const std::shared_ptr<TMesh>& mesh) {
+// Charges a new mesh or bone, keeps it for Discard and makes it the current node's entity.
+void B3DLoad::Made(const std::shared_ptr<TEntity>& e) {
     Spend(1, LoadBudget::kEntityBytes);
-    made_.push_back(mesh);
+    Room(made_, made_.size() + 1);
+    made_.push_back(e);
+    if (depth_ >= 0) node_entity_[static_cast<std::size_t>(depth_)] = e;
+}
+
+void B3DLoad::PlaceMesh(const std::shared_ptr<TMesh>& mesh) {
+    Made(mesh);
     SetNodeFields(*mesh);
     mesh->EntityListAdd(TGlobal::world_entities);
-    last_created_ = mesh;
     const bool is_root = !root_;
     if (is_root) root_ = mesh;
     if (depth_ > 0) {
@@ -435,6 +500,26 @@ void B3DLoad::PlaceMesh(const std::shared_ptr<TMesh>& mesh) {
         world->Multiply(m);
         m.Overwrite(*world);
     }
+}
+
+// A texture this load made from an image file it had already read holds a second copy of the
+// image: charged as what it holds. The first texture of each file is free.
+void B3DLoad::ChargeImage(const TTexture& tex) {
+    FileId id;
+    if (file_id(tex.file, id) && std::find(images_.begin(), images_.end(), id) == images_.end()) {
+        Room(images_, images_.size() + 1);
+        images_.push_back(id);
+        return;
+    }
+    // The image kept, and what the driver holds of every frame or face uploaded: level 0 with
+    // room for its mip chain (a 1024 x 1024 image holds 9.8 MB in all, as measured).
+    std::size_t kept = tex.pixmap ? static_cast<std::size_t>(tex.pixmap->height) * tex.pixmap->pitch : 0;
+    for (const auto& face : tex.cube_pixmap)
+        if (face) kept += static_cast<std::size_t>(face->height) * face->pitch;
+    const std::size_t level0 = 4 * static_cast<std::size_t>(std::max(tex.width, 0)) *
+                               static_cast<std::size_t>(std::max(tex.height, 0)) * tex.gltex.size() *
+                               (tex.flags & TEX_CUBE_MAP ? 6 : 1);
+    Spend(LoadBudget::kTextureBytes + tex.file.size() + tex.file_abs.size() + kept + level0 + level0 / 3, 1);
 }
 
 void B3DLoad::Texs() {
@@ -458,8 +543,13 @@ void B3DLoad::Texs() {
         tex->u_scale = u_scale;
         tex->v_scale = v_scale;
         tex->angle = static_cast<float>(rotation * 57.29577951308232);
+        Room(textures_, textures_.size() + 1);
+        Room(made_textures_, made_textures_.size() + 1);
         auto loaded = TTexture::LoadTexture(file, flags, tex);
-        if (loaded == tex) made_textures_.push_back(tex);
+        if (loaded == tex) {
+            made_textures_.push_back(tex);
+            ChargeImage(*tex);
+        }
         textures_.push_back(std::move(loaded));
     }
 }
@@ -467,9 +557,12 @@ void B3DLoad::Texs() {
 void B3DLoad::Brus() {
     const int n_texs = in_.Int();
     while (in_.MoreRecords()) {
+        Spend(1, LoadBudget::kBrushBytes);
+        Room(brushes_, brushes_.size() + 1);
         auto brush = TBrush::CreateBrush(255, 255, 255);
         brush->no_texs = std::clamp(n_texs, 0, kMaxBrushTextures);
         brush->name = in_.String();
+        SpendCopy(std::string(), brush->name);
         brush->red = in_.Float();
         brush->green = in_.Float();
         brush->blue = in_.Float();
@@ -493,6 +586,7 @@ void B3DLoad::Mesh() {
     mesh->class_name = "Mesh";
     PlaceMesh(mesh);
     mesh_ = mesh;
+    smoothed_ = 0;
 }
 
 void B3DLoad::Vrts(std::int32_t length) {
@@ -503,12 +597,17 @@ void B3DLoad::Vrts(std::int32_t length) {
     const bool has_normal = verts_.flags & 1, has_colour = verts_.flags & 2;
     const int read_sets = comps > 0 ? std::max(sets, 0) : 0;  // a set without components reads nothing
 
-    // Records until the next known tag: the table is sized once from the chunk's length, which
-    // only bounds it when it is within the bytes left.
+    // Records until the next known tag: the table is sized from the chunk's length, which
+    // only bounds it when it is within the bytes left, and grows geometrically past it.
     const std::int64_t record = 12 + (has_normal ? 12 : 0) + (has_colour ? 16 : 0) +
                                 std::int64_t{4} * comps * read_sets;
     const std::int64_t body = std::clamp<std::int64_t>(std::int64_t{length} - 12, 0, in_.Remaining());
-    verts_.Reserve(static_cast<std::size_t>(body / record));
+    auto reserve = [&](std::size_t n) {
+        if (n <= verts_.room) return;  // the arrays hold it already
+        Spend(n, LoadBudget::kVertexBytes);
+        verts_.Reserve(n);
+    };
+    reserve(static_cast<std::size_t>(body / record));
 
     while (in_.MoreRecords()) {
         const float x = in_.Float(), y = in_.Float(), z = in_.Float();
@@ -528,6 +627,8 @@ void B3DLoad::Vrts(std::int32_t length) {
                 if (s < 2) uvw_[s][c] = v;  // later sets are dropped
             }
         }
+        const auto n = static_cast<std::size_t>(verts_.count);
+        if (n == verts_.room) reserve(std::max<std::size_t>(2 * n, 64));
         verts_.coords.insert(verts_.coords.end(), {x, y, -z});
         verts_.norm.insert(verts_.norm.end(), {normal_[0], normal_[1], -normal_[2]});
         verts_.col.insert(verts_.col.end(), {colour_[0], colour_[1], colour_[2], colour_[3]});
@@ -562,6 +663,20 @@ void B3DLoad::FinishSurface() {
     s.TrianglesChanged();
 }
 
+// UpdateNormals on the current mesh, done once per surface: the surfaces smoothed before are
+// final, and smoothing them again would give the same normals.
+void B3DLoad::SmoothNewSurfaces() {
+    const std::size_t count = mesh_->surf_list->Count();
+    if (smoothed_ >= count) return;  // nothing new
+    for (auto it = std::prev(mesh_->surf_list->end(), static_cast<std::ptrdiff_t>(count - smoothed_));
+         it != mesh_->surf_list->end(); ++it) {
+        TSurface& s = **it;
+        if (s.no_tris > 0) Spend(static_cast<std::size_t>(std::max(s.no_verts, 0)), LoadBudget::kSmoothBytes);
+        smooth_surface_normals(s);
+    }
+    smoothed_ = count;
+}
+
 void B3DLoad::Tris() {
     const int brush_id = in_.Int();
     if (!mesh_) Invalid();  // triangles belong to a mesh
@@ -588,11 +703,18 @@ void B3DLoad::Tris() {
         while (in_.MoreRecords()) in_.Skip(12);
     }
 
-    if (mesh_brush_ != -1) mesh_->PaintEntity(BrushAt(mesh_brush_));
-    if (brush_id != -1) s.PaintSurface(BrushAt(brush_id));
+    // Painting copies the brush's name: charged when it needs memory of its own.
+    if (auto b = mesh_brush_ != -1 ? BrushAt(mesh_brush_) : nullptr) {
+        SpendCopy(mesh_->brush->name, b->name);
+        mesh_->PaintEntity(b);
+    }
+    if (auto b = brush_id != -1 ? BrushAt(brush_id) : nullptr) {
+        if (s.brush) SpendCopy(s.brush->name, b->name);
+        s.PaintSurface(b);
+    }
     if (in_.PeekTag() != kTRIS) {
         FinishSurface();
-        if (!(verts_.flags & 1)) mesh_->UpdateNormals();
+        if (!(verts_.flags & 1)) SmoothNewSurfaces();
     }
 }
 
@@ -606,21 +728,21 @@ void B3DLoad::Anim() {
     mesh_->anim = 1;
     mesh_->anim_seqs_first[0] = 0;
     mesh_->anim_seqs_last[0] = frames;
-    // One animation surface per surface: a later ANIM adds them only for surfaces made since.
-    std::size_t paired = mesh_->anim_surf_list.Count();
-    for (const auto& s : *mesh_->surf_list) {
-        if (paired > 0) {
-            --paired;
-            continue;
-        }
-        const auto n = static_cast<std::size_t>(std::max(s->no_verts, 0)) + 1;
+    // One animation surface per surface: a later ANIM adds them only for the surfaces made
+    // since, which are the last ones of the list.
+    const std::size_t count = mesh_->surf_list->Count(), paired = mesh_->anim_surf_list.Count();
+    if (paired >= count) return;  // every surface has one
+    for (auto it = std::prev(mesh_->surf_list->end(), static_cast<std::ptrdiff_t>(count - paired));
+         it != mesh_->surf_list->end(); ++it) {
+        const TSurface& s = **it;
+        const auto n = static_cast<std::size_t>(std::max(s.no_verts, 0)) + 1;
         Spend(1, LoadBudget::kSurfaceBytes);
         Spend(n, LoadBudget::kAnimVertexBytes);
         auto a = std::make_shared<TSurface>();
-        a->no_verts = s->no_verts;
-        a->vert_coords = s->vert_coords;
-        a->vmin = s->vmin;
-        a->vmax = s->vmax;
+        a->no_verts = s.no_verts;
+        a->vert_coords = s.vert_coords;
+        a->vmin = s.vmin;
+        a->vmax = s.vmax;
         for (auto* v : {&a->vert_bone1_no, &a->vert_bone2_no, &a->vert_bone3_no, &a->vert_bone4_no}) v->assign(n, 0);
         for (auto* v : {&a->vert_weight1, &a->vert_weight2, &a->vert_weight3, &a->vert_weight4}) v->assign(n, 0.0f);
         mesh_->anim_surf_list.AddLast(std::move(a));
@@ -644,34 +766,79 @@ void B3DLoad::GrowKeys(TAnimationKeys& k, std::size_t frames, std::size_t room) 
     k.Resize(frames);
 }
 
-void B3DLoad::Bone() {
-    const int n = ++bone_count_;
-    Spend(1, LoadBudget::kEntityBytes);
-    auto bone = std::make_shared<TBone>();
-    made_.push_back(bone);
-
-    while (in_.MoreRecords()) {
-        const int id = in_.Int();
-        const float weight = in_.Float();
-        if (!mesh_) continue;  // no surfaces to weight
-        for (const auto& a : mesh_->anim_surf_list) {
-            if (id < a->vmin || id > a->vmax) continue;
-            const auto i = static_cast<std::size_t>(id - a->vmin);
-            if (i >= a->vert_bone1_no.size()) continue;  // outside the surface's vertices
-            int* no[4] = {&a->vert_bone1_no[i], &a->vert_bone2_no[i], &a->vert_bone3_no[i], &a->vert_bone4_no[i]};
-            float* w[4] = {&a->vert_weight1[i], &a->vert_weight2[i], &a->vert_weight3[i], &a->vert_weight4[i]};
-            // Slots stay in descending weight order; an equal weight goes below the stored one.
-            int slot = 0;
-            while (slot < 4 && !(weight > *w[slot])) ++slot;
-            if (slot == 4) continue;  // lighter than all four
-            for (int k = 3; k > slot; --k) {
-                *no[k] = *no[k - 1];
-                *w[k] = *w[k - 1];
-            }
-            *no[slot] = n;
-            *w[slot] = weight;
+// Brings the current mesh's weight index up to its animation surfaces: a new mesh starts it
+// afresh, surfaces a later ANIM chunk added join it.
+void B3DLoad::IndexWeights() {
+    WeightIndex& x = weights_;
+    if (x.mesh != mesh_.get()) x.Reset(mesh_.get());
+    const std::size_t count = mesh_->anim_surf_list.Count();
+    if (x.joined >= count) return;  // up to date
+    const auto joining = std::prev(mesh_->anim_surf_list.end(), static_cast<std::ptrdiff_t>(count - x.joined));
+    // The ids vmin..vmax of each, as far as it has vertices for them.
+    auto window = [](const TSurface& a) {
+        if (a.vmin < 0 || a.vmin > a.vmax) return std::int64_t{0};  // no triangles: no window
+        const auto held = static_cast<std::int64_t>(a.vert_bone1_no.size());
+        return std::min<std::int64_t>(std::int64_t{a.vmax} - a.vmin + 1, held);
+    };
+    std::int64_t links = static_cast<std::int64_t>(x.links.size());
+    std::size_t top = x.head.size();
+    for (auto it = joining; it != mesh_->anim_surf_list.end(); ++it) {
+        const std::int64_t n = window(**it);
+        if (n <= 0) continue;  // nothing to weight
+        links += n;
+        top = std::max(top, static_cast<std::size_t>((*it)->vmin + n));
+    }
+    if (links > INT32_MAX) Invalid();  // more than links can number
+    Room(x.surfaces, x.surfaces.size() + (count - x.joined));
+    Room(x.links, static_cast<std::size_t>(links));
+    Room(x.head, top);
+    x.head.resize(top, -1);
+    for (auto it = joining; it != mesh_->anim_surf_list.end(); ++it) {
+        TSurface& a = **it;
+        const auto number = static_cast<std::int32_t>(x.surfaces.size());
+        const auto first = static_cast<std::int32_t>(x.links.size());
+        x.surfaces.push_back({{a.vert_bone1_no.data(), a.vert_bone2_no.data(), a.vert_bone3_no.data(),
+                               a.vert_bone4_no.data()},
+                              {a.vert_weight1.data(), a.vert_weight2.data(), a.vert_weight3.data(),
+                               a.vert_weight4.data()},
+                              first});
+        const std::int64_t n = window(a);
+        for (std::int64_t i = 0; i < n; ++i) {
+            std::int32_t& head = x.head[static_cast<std::size_t>(a.vmin + i)];
+            x.links.push_back({number, head});
+            head = static_cast<std::int32_t>(x.links.size() - 1);
         }
     }
+    x.joined = count;
+}
+
+void B3DLoad::Bone() {
+    const int n = ++bone_count_;
+    auto bone = std::make_shared<TBone>();
+    Made(bone);
+
+    // Each record weights the vertex in every animation surface whose window holds its id.
+    // The weights placed are counted against the load's allowance of such work.
+    if (mesh_) IndexWeights();
+    const std::size_t ids = mesh_ ? weights_.head.size() : 0;
+    const std::int32_t* head = weights_.head.data();
+    const WeightIndex::Link* links = weights_.links.data();
+    const WeightIndex::Slots* slots = weights_.surfaces.data();
+    const std::size_t work_left = budget_.WorkLeft();
+    std::size_t work = 0;
+    while (in_.MoreRecords()) {
+        const auto id = static_cast<std::uint32_t>(in_.Int());
+        const float weight = in_.Float();
+        // No slot holds a weight <= 0 or a NaN: such a record changes nothing.
+        if (id >= ids || !(weight > 0.0f)) continue;
+        for (std::int32_t l = head[id]; l >= 0; l = links[l].next) {
+            const WeightIndex::Slots& s = slots[links[l].surface];
+            InsertWeight(s, static_cast<std::size_t>(l - s.first), n, weight);
+            ++work;
+        }
+        if (work > work_left) Invalid();  // far more weighting than the file's size allows
+    }
+    budget_.Work(work);  // within what was left: checked record by record
 
     bone->class_name = "Bone";
     SetNodeFields(*bone);
@@ -708,18 +875,21 @@ void B3DLoad::Bone() {
     if (in_.PeekTag() != kKEYS) RegisterBone();
 }
 
-// Lists the current bone once: world_entities, the current mesh's bone table at its number.
+// Lists the current bone once: world_entities, the current mesh's bone table at its number
+// (the table's slots charged as it grows).
 void B3DLoad::RegisterBone() {
     if (!bone_ || bone_registered_) return;
     bone_registered_ = true;
-    bone_->EntityListAdd(TGlobal::world_entities);
     if (mesh_) {
         auto& bones = mesh_->bones;
         const auto n = static_cast<std::size_t>(bone_count_);
-        if (bones.size() < n) bones.resize(n);
+        if (bones.size() < n) {
+            Room(bones, n);
+            bones.resize(n);
+        }
         bones[n - 1] = bone_;
     }
-    last_created_ = bone_;
+    bone_->EntityListAdd(TGlobal::world_entities);
 }
 
 void B3DLoad::Keys() {

@@ -24,25 +24,28 @@ public:
     // textures and brushes, and bones with keys and vertex weights; returns the root when it
     // is a mesh. Only the first top-level node's tree is kept (what later top-level nodes make
     // is freed), save for bones that skin one of its meshes: the top node holding them is
-    // attached to that mesh. Freeing the result frees every entity of the load. A node keyed
-    // without a mesh or bone groups its children like a node with none (its keys are not
-    // applied). A file whose root is no mesh, or which holds no node, yields null and leaves
-    // nothing behind. While loading, the model's folder is the current directory (textures
-    // resolve beside the model); the old one is restored on every way out.
+    // attached to that mesh. Freeing the result frees every entity of the load. A node's
+    // parent is the entity of the nearest open node around it. A node keyed without a mesh or
+    // bone is a bone without weights when its parent is a bone, else it groups its children
+    // like a node with none (its keys are not applied). A file whose root is no mesh, or which
+    // holds no node, yields null and leaves nothing behind. While loading, the model's folder
+    // is the current directory (textures resolve beside the model); the old one is restored on
+    // every way out.
     // Errors (KestrelError, runtime_error): "File not found" when the file cannot be opened
     // (a directory included); "Invalid b3d file" for another header tag and for a file that
     // is truncated or breaks the limits below; "Invalid b3d file version" for version >= 100.
     // A failed load leaves no entity or texture of its own in the engine's lists.
     // Limits: node nesting 100 deep; triangle vertex ids inside the last VRTS chunk, each
     // surface spanning at most 65536 ids; TRIS only after MESH; ANIM frame counts and key
-    // frames >= 0; the entities, surfaces, the vertices they keep and the key tables of the
-    // whole load within the LoadBudget of the file's size (44 MiB, plus 48 bytes a byte of
-    // file). Texture ids outside the table give empty slots, brush ids outside it paint
-    // nothing, a brush keeps its first 8 texture ids; key frames past the ANIM frame count
-    // grow the bone's key table. A mesh has one animation surface per surface: a later ANIM
-    // chunk only sets the frame count again. Texture names that are absolute or climb out of
-    // the model's folder ("..") are tried by their base name only. Each TEXS record loads its
-    // image anew: records naming one file share nothing.
+    // frames >= 0; all the load makes within the LoadBudget of the file's size (44 MiB, plus
+    // 48 bytes a byte of file), and the bone weights it places within the budget's work.
+    // Texture ids outside the table give empty slots, brush ids outside it paint nothing, a
+    // brush keeps its first 8 texture ids; key frames past the ANIM frame count grow the
+    // bone's key table. A mesh has one animation surface per surface: a later ANIM chunk only
+    // sets the frame count again. Texture names that are absolute or climb out of the model's
+    // folder ("..") are tried by their base name only. Each TEXS record loads its image anew:
+    // records naming one file share nothing, and each texture of an image file after its
+    // first is charged to the allowance.
     static std::shared_ptr<TMesh> LoadAnimB3D(const std::string& path, const std::shared_ptr<TEntity>& parent);
     // Cuts a surface's per-vertex arrays down to the ids vmin..vmax its triangles use and
     // renumbers the triangles from 0 (16-bit wrap: ids above 65535 work); vmin and vmax keep

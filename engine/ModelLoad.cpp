@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/AnimationKeys.h"
@@ -34,6 +36,21 @@ void AppendKeys(TAnimationKeys& to, const TAnimationKeys& from) {
         (to.*a).insert((to.*a).end(), (from.*a).begin(), (from.*a).end());
         (to.*a).resize(to.flags.size(), 0.0f);
     }
+}
+
+// The entities below `top` by name, each name mapping to the entity FindChild finds for it: the
+// first in depth-first order, a parent before its children. Names are viewed, not copied.
+std::unordered_map<std::string_view, TEntity*> NamesBelow(const TEntity& top) {
+    std::unordered_map<std::string_view, TEntity*> names;
+    std::vector<const TEntity*> open{&top};
+    while (!open.empty()) {
+        const TEntity* e = open.back();
+        open.pop_back();
+        // Children go on the stack last first, so that the first child is taken next.
+        for (auto it = e->child_list.rbegin(); it != e->child_list.rend(); ++it) open.push_back(it->get());
+        if (e != &top) names.try_emplace(e->name, const_cast<TEntity*>(e));
+    }
+    return names;
 }
 
 }  // namespace
@@ -83,9 +100,11 @@ int TEntity::LoadAnimSeq(const std::string& file) {
     const auto file_bytes = std::filesystem::file_size(file, size_error);
     LoadBudget budget(size_error ? 0 : static_cast<std::size_t>(file_bytes));
     if (auto* mesh = dynamic_cast<TMesh*>(this)) {
+        const auto names = NamesBelow(*loaded);  // FindChild for every bone at once
         for (const auto& bone : mesh->bones) {
             if (!bone || !bone->keys) continue;  // empty slot
-            auto match = std::dynamic_pointer_cast<TBone>(loaded->FindChild(bone->name));
+            const auto found = names.find(bone->name);
+            auto* match = found != names.end() ? dynamic_cast<TBone*>(found->second) : nullptr;
             const TAnimationKeys* from = match && match->keys ? match->keys.get() : nullptr;
             const std::size_t entries =
                 std::max(kept + (from ? from->flags.size() : 0), static_cast<std::size_t>(std::max(total, 0)) + 1);

@@ -31,6 +31,14 @@ bool file_exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
+bool file_id(const std::string& path, FileId& id) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return false;  // nothing there
+    id.device = static_cast<std::uint64_t>(st.st_dev);
+    id.inode = static_cast<std::uint64_t>(st.st_ino);
+    return true;
+}
+
 namespace {
 
 // file_open_read without its last step: the descriptor keeps O_NONBLOCK, which regular files

@@ -16,6 +16,14 @@ bool change_dir(const std::string& path);
 bool file_is_regular(const std::string& path);
 // True when anything of that name exists: a file or a directory.
 bool file_exists(const std::string& path);
+
+// Which file a name reaches (links followed): two names of one file give equal ids.
+struct FileId {
+    std::uint64_t device = 0, inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+// The id of the file at `path`; false, leaving `id` alone, when nothing can be found there.
+bool file_id(const std::string& path, FileId& id);
 // Opens a regular file for reading (close-on-exec) without blocking on the way: a FIFO or a
 // device is refused, never waited on. The descriptor, with the file's size in *size when size
 // is not null; -1 when it cannot be opened or is not a regular file (errno says which, EISDIR

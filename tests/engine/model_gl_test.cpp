@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/Brush.h"
 #include "engine/Global.h"
@@ -28,8 +29,8 @@ protected:
         ModelWorldTest::SetUp();
     }
 
-    static void WritePng(const std::string& name) {
-        PixmapPtr p = pixmap_create(4, 4, PF_RGBA8888);
+    static void WritePng(const std::string& name, int side = 4) {
+        PixmapPtr p = pixmap_create(side, side, PF_RGBA8888);
         ASSERT_TRUE(pixmap_save_png(*p, name, 0)) << name;
     }
     static int CountTextures() { return static_cast<int>(TGlobal::loaded_textures.Count()); }
@@ -116,6 +117,50 @@ TEST_F(ModelGlTest, FailedLoadsLeaveNoTextureListed) {
     EXPECT_EQ(TModel::LoadAnimB3D(Save("bone.b3d", bone_root), nullptr), nullptr);
     EXPECT_EQ(CountTextures(), 1);
     EXPECT_EQ(CountEntities(), 0);
+}
+
+// Each record of a texture list loads its image anew: the first texture of each image file is
+// the model's own, every further one is charged to the model's allowance.
+TEST_F(ModelGlTest, ImagesLoadedAgainAreChargedToTheModel) {
+    for (int i = 0; i < 8; ++i) WritePng("image" + std::to_string(i) + ".png", 512);
+    struct Case {
+        const char* name;
+        std::vector<std::string> records;
+        int textures;  // listed after the load; 0: refused
+    };
+    auto repeat = [](int n, const std::vector<std::string>& names) {
+        std::vector<std::string> r;
+        for (int i = 0; i < n; ++i) r.push_back(names[static_cast<std::size_t>(i) % names.size()]);
+        return r;
+    };
+    const Case cases[] = {
+        {"eight images, each named once", repeat(8, {"image0.png", "image1.png", "image2.png", "image3.png",
+                                                     "image4.png", "image5.png", "image6.png", "image7.png"}),
+         8},
+        {"one image named three times", repeat(3, {"image0.png"}), 3},
+        {"one image named 60 times", repeat(60, {"image0.png"}), 0},
+        {"one image under three names, 60 times", repeat(60, {"image0.png", "./image0.png", ".//image0.png"}), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        b3d::Writer w;
+        w.Header().Begin("TEXS");
+        for (std::size_t i = 0; i < c.records.size(); ++i) w.Texture(c.records[i], 1, 2, float(i));  // own offsets
+        w.End().Begin("BRUS").Int(1).Brush("skin", 1, 1, 1, 1, 0, 1, 0, {0}).End();
+        w.Node("n").Begin("MESH").Int(0).Begin("VRTS").Ints({0, 0, 0}).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).End();
+        w.Begin("TRIS").Int(-1).Ints({0, 1, 2}).End().End().End().End();
+        std::string error;
+        try {
+            EXPECT_TRUE(TModel::LoadAnimB3D(Save("model.b3d", w), nullptr));
+        } catch (const KestrelError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.textures == 0 ? "Invalid b3d file" : "");
+        EXPECT_EQ(CountTextures(), c.textures);
+        EXPECT_EQ(CountEntities(), c.textures == 0 ? 0 : 1);
+        ResetWorld();
+        for (const auto& t : TGlobal::loaded_textures.ToVector()) t->FreeTexture();
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/Mesh.h"
 #include "engine/Model.h"
 #include "engine/Surface.h"
+#include "engine/support/b3d_shapes.h"
 #include "engine/support/model_world.h"
 #include "platform/support/allocation_limit.h"
 #include "platform/system.h"
@@ -65,13 +66,13 @@ b3d::Writer SharedVertices(int verts, const std::function<void(b3d::Writer&)>& t
     return w;
 }
 
-// Whatever a file asks the loader to keep, a load holds at most a floor plus 64 bytes a byte
-// of the file; past its allowance the file is refused. Real layouts load whole.
+// Whatever a file asks the loader to keep or do, a load holds at most a floor plus 64 bytes a
+// byte of the file; past its allowance the file is refused. Real layouts load whole.
 TEST_F(ModelLowMemory, ALoadHoldsWithinItsAllowance) {
     struct Case {
         const char* name;
         std::function<b3d::Writer()> write;
-        int surfaces, vertices;  // per surface; 0 surfaces: refused
+        int surfaces, vertices;  // vertices in all; 0 surfaces: refused
     };
     const Case cases[] = {
         {"surfaces that each keep the whole vertex table",
@@ -109,6 +110,13 @@ TEST_F(ModelLowMemory, ALoadHoldsWithinItsAllowance) {
              return w.End().End().End().End();
          },
          1, 3},
+        {"a long node name copied into 15,000 bones", [] { return b3d::shapes::LongNameBones(65536, 15000); }, 0, 0},
+        {"a long brush name painted into 10,000 of 20,000 surfaces",
+         [] { return b3d::shapes::PaintedCopies(65536, 20000); }, 0, 0},
+        {"8,000 meshes, each bone's table as long as the bones so far",
+         [] { return b3d::shapes::MeshBonePairs(8000); }, 0, 0},
+        {"5,000 surfaces that hold one vertex, weighted by 10,000 records",  // work, not memory
+         [] { return b3d::shapes::CrowdedWeights(5000, 10000, true); }, 0, 0},
         {"65,536 vertices in 16 disjoint windows",
          [] {
              return SharedVertices(65536, [](b3d::Writer& w) {
@@ -119,15 +127,17 @@ TEST_F(ModelLowMemory, ALoadHoldsWithinItsAllowance) {
                  }
              });
          },
-         16, 4096},
+         16, 65536},
         {"300 surfaces sharing a 200-vertex window",
          [] {
              return SharedVertices(200, [](b3d::Writer& w) {
                  for (int s = 0; s < 300; ++s) w.Begin("TRIS").Int(s % 2).Ints({0, 199, s % 198 + 1}).End();
              });
          },
-         300, 200},
+         300, 60000},
         {"a skinned grid of 3721 vertices and 30 bones", [] { return b3d::SkinnedGrid(60, 30, 200); }, 1, 3721},
+        {"30 materials over one 20,000-vertex block, 20 bones keyed at 301 frames",
+         [] { return b3d::shapes::SkinnedLayout(20000, 30, true, 20, 300); }, 30, 599130},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,7 +151,7 @@ TEST_F(ModelLowMemory, ALoadHoldsWithinItsAllowance) {
                 ASSERT_TRUE(mesh);
                 EXPECT_EQ(mesh->CountSurfaces(), c.surfaces);
                 EXPECT_EQ(static_cast<int>(mesh->anim_surf_list.Count()), c.surfaces);
-                for (const auto& s : *mesh->surf_list) EXPECT_EQ(s->CountVertices(), c.vertices);
+                EXPECT_EQ(mesh->CountVertices(), c.vertices);
             } catch (const KestrelError& e) {
                 error = e.what();
             }

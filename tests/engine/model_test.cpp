@@ -227,6 +227,38 @@ TEST_F(ModelTest, TriangleChunksMergeBySurfaceBrushAndAreTrimmed) {
     }
 }
 
+TEST_F(ModelTest, SmoothedNormalsAreThoseOfTheWholeMesh) {
+    // A surface with the file's normals, then runs of triangle chunks over vertices without
+    // normals, each run ended by another chunk: after each run the mesh is smoothed, the
+    // surface with the file's normals too.
+    b3d::Writer w;
+    w.Header().Begin("BRUS").Int(0).Brush("a", 1, 0, 0, 1, 0, 1, 0, {}).Brush("b", 0, 1, 0, 1, 0, 1, 0, {}).End();
+    w.Node("m").Begin("MESH").Int(-1);
+    w.Begin("VRTS").Ints({1, 0, 0});
+    for (int i = 0; i < 4; ++i) w.Floats({float(i % 2), float(i / 2), float(i % 3), 0, 0, 1});
+    w.End().Begin("TRIS").Int(0).Ints({0, 1, 2, 2, 1, 3}).End();
+    w.Begin("VRTS").Ints({0, 0, 0});
+    for (int i = 0; i < 12; ++i) w.Floats({float(i % 4), float(i / 4), float(i * i % 5)});
+    w.End();
+    for (int run = 0; run < 5; ++run) {
+        const int v = run % 3 * 4;
+        w.Begin("TRIS").Int(run % 2).Ints({v, v + 1, v + 2}).End();
+        w.Begin("TRIS").Int(run % 2).Ints({v + 2, v + 1, v + 3}).End();
+        if (run % 2 == 0) w.Begin("TEXS").End();  // other runs end at the next brush's chunk
+    }
+    w.End().End().End();
+    auto m = TModel::LoadAnimB3D(Save("runs.b3d", w), nullptr);
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->CountSurfaces(), 6);
+    std::vector<float> loaded;
+    for (const auto& s : *m->surf_list) loaded.insert(loaded.end(), s->vert_norm.begin(), s->vert_norm.end());
+    EXPECT_NE(m->GetSurface(1)->VertexNZ(0), 1);  // smoothed over the file's normal
+    m->UpdateNormals();
+    std::vector<float> whole;
+    for (const auto& s : *m->surf_list) whole.insert(whole.end(), s->vert_norm.begin(), s->vert_norm.end());
+    EXPECT_EQ(loaded, whole);
+}
+
 TEST_F(ModelTest, TrimVertsKeepsTheUsedRange) {
     auto s = std::make_shared<TSurface>();
     for (int i = 0; i < 30; ++i) s->AddVertex(float(i), 0, 0);
@@ -1024,6 +1056,164 @@ TEST_F(ModelTest, KeyedNodeWithoutMeshGroupsItsChildren) {
     EXPECT_EQ(CountEntities(), 1);
 }
 
+// Vertex positions of the mesh's animation surfaces and the bones' world positions, in order.
+std::vector<float> Pose(const std::shared_ptr<TMesh>& m) {
+    std::vector<float> p;
+    for (const auto& a : m->anim_surf_list)
+        for (int v = 0; v < a->CountVertices(); ++v) p.insert(p.end(), {a->VertexX(v), a->VertexY(v), a->VertexZ(v)});
+    for (const auto& bone : m->bones) p.insert(p.end(), {bone->EntityX(1), bone->EntityY(1), bone->EntityZ(1)});
+    return p;
+}
+
+void ExpectSamePose(const std::vector<float>& a, const std::vector<float>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], 1e-5) << "coordinate " << i;
+}
+
+// A leg: vertices (0,0,0), (0,1,0), (0,2,0), animated over 10 frames; bone hip (vertices 0
+// and 1, turning 90 degrees about z by frame 10) > node middle at (0,1,0), whose chunks
+// `middle` writes > bone knee at (0,1,0) (vertex 2).
+b3d::Writer Leg(const std::function<void(b3d::Writer&)>& middle) {
+    b3d::Writer w;
+    w.Header().Node("body").Begin("MESH").Int(-1);
+    w.Begin("VRTS").Ints({0, 0, 0}).Floats({0, 0, 0, 0, 1, 0, 0, 2, 0}).End();
+    w.Begin("TRIS").Int(-1).Ints({0, 1, 2}).End().End().Anim(10);
+    w.Node("hip").Begin("BONE").Int(0).Float(1).Int(1).Float(1).End();
+    w.Begin("KEYS").Int(4).Int(0).Floats({1, 0, 0, 0}).Int(10).Floats({0.70710678f, 0, 0, 0.70710678f}).End();
+    w.Node("middle", 0, 1, 0);
+    middle(w);
+    w.Node("knee", 0, 1, 0).Begin("BONE").Int(2).Float(1).End().End();
+    w.End().End();  // middle, hip
+    return w.End().End();
+}
+
+TEST_F(ModelTest, KeyedNodeInsideASkeletonIsABoneWithoutWeights) {
+    // The middle node's keys: staying at its rest position, or moving up by one.
+    const std::vector<std::pair<const char*, float>> cases = {{"keys that stay put", 1}, {"keys that move", 2}};
+    for (const auto& [name, end_y] : cases) {
+        SCOPED_TRACE(name);
+        auto keys = [end_y = end_y](b3d::Writer& w) {
+            w.Begin("KEYS").Int(1).Int(0).Floats({0, 1, 0}).Int(10).Floats({0, end_y, 0}).End();
+        };
+        auto keyed = TModel::LoadAnimB3D(Save("keyed.b3d", Leg(keys)), nullptr);
+        auto boned = TModel::LoadAnimB3D(Save("boned.b3d", Leg([&](b3d::Writer& w) {
+                                             w.Begin("BONE").End();
+                                             keys(w);
+                                         })),
+                                         nullptr);
+        ASSERT_TRUE(keyed && boned);
+        ASSERT_EQ(keyed->bones.size(), 3u);
+        EXPECT_EQ(keyed->bones[1]->EntityName(), "middle");
+        EXPECT_EQ(keyed->bones[2]->GetParent(), keyed->bones[1]);
+        EXPECT_EQ(CountEntities(), 8);  // two meshes of three bones each
+        SetAnimTime(keyed, 10, 0);
+        SetAnimTime(boned, 10, 0);
+        ExpectSamePose(Pose(keyed), Pose(boned));
+        // The knee's vertex turned with the hip, a knee length beyond the middle node.
+        const auto a = keyed->anim_surf_list.ToVector()[0];
+        EXPECT_NEAR(std::fabs(a->VertexX(2)), end_y + 1, 1e-4);
+        EXPECT_NEAR(a->VertexY(2), 0, 1e-4);
+        ResetWorld();
+    }
+}
+
+// A mesh of five vertices animated over 10 frames, skinned by the skeleton
+// pelvis{lthigh{lknee}, rthigh{rknee}} (one vertex each; the pelvis turns 90 degrees about z by
+// frame 10, the knees bend), inside the mesh's node or in a top-level node after it.
+b3d::Writer Legs(bool inside) {
+    b3d::Writer w;
+    w.Header().Node("body", 0, 3, 0).Begin("MESH").Int(-1);
+    w.Begin("VRTS").Ints({0, 0, 0}).Floats({0, 0, 0, -1, -1, 0, -1, -2, 0, 1, -1, 0, 1, -2, 0}).End();
+    w.Begin("TRIS").Int(-1).Ints({0, 1, 2, 0, 3, 4}).End().End().Anim(10);
+    if (!inside) w.End();
+    auto bone = [&](const char* name, float x, float y, int vertex, bool keyed) {
+        w.Node(name, x, y, 0).Begin("BONE").Int(vertex).Float(1).End();
+        if (!keyed) return;
+        w.Begin("KEYS").Int(4).Int(0).Floats({1, 0, 0, 0});
+        w.Int(10).Floats({0.7071068f, 0, 0, 0.7071068f}).End();
+    };
+    bone("pelvis", 0, 0, 0, true);
+    bone("lthigh", -1, -1, 1, false);
+    bone("lknee", 0, -1, 2, true);
+    w.End().End();  // lknee, lthigh
+    bone("rthigh", 1, -1, 3, false);
+    bone("rknee", 0, -1, 4, true);
+    w.End().End().End();  // rknee, rthigh, pelvis
+    if (inside) w.End();
+    return w.End();
+}
+
+TEST_F(ModelTest, BranchedSkeletonApartPosesAsInside) {
+    auto inside = TModel::LoadAnimB3D(Save("inside.b3d", Legs(true)), nullptr);
+    auto apart = TModel::LoadAnimB3D(Save("apart.b3d", Legs(false)), nullptr);
+    ASSERT_TRUE(inside && apart);
+    for (const auto& m : {inside, apart}) {
+        ASSERT_EQ(m->bones.size(), 5u);
+        const auto parent = [&](std::size_t b) { return m->bones[b]->GetParent()->EntityName(); };
+        EXPECT_EQ(parent(0), "body");
+        EXPECT_EQ(parent(1), "pelvis");
+        EXPECT_EQ(parent(2), "lthigh");
+        EXPECT_EQ(parent(3), "pelvis");
+        EXPECT_EQ(parent(4), "rthigh");
+    }
+    for (const float t : {0.0f, 5.0f, 10.0f}) {
+        SCOPED_TRACE(t);
+        SetAnimTime(inside, t, 0);
+        SetAnimTime(apart, t, 0);
+        ExpectSamePose(Pose(apart), Pose(inside));
+    }
+    // At frame 10 the right knee's vertex has turned with the pelvis: it is no longer below it.
+    EXPECT_GT(std::fabs(apart->anim_surf_list.ToVector()[0]->VertexX(4) - 1), 0.5f);
+    apart->FreeEntity();
+    inside->FreeEntity();
+    EXPECT_EQ(CountEntities(), 0);
+}
+
+// The parent of every node's entity is the entity of the node open around it, named here as
+// "name<parent" in the order the entities were listed.
+TEST_F(ModelTest, ParentsFollowTheNodesNesting) {
+    struct Case {
+        const char* name;
+        b3d::Writer file;
+        std::vector<std::string> parents;
+    };
+    const Case cases[] = {
+        {"a skinned grid's chain of bones", b3d::SkinnedGrid(2, 4, 1),
+         {"body<", "bone0<body", "bone1<bone0", "bone2<bone1", "bone3<bone2"}},
+        {"a branched skeleton", Legs(true),
+         {"body<", "pelvis<body", "lthigh<pelvis", "lknee<lthigh", "rthigh<pelvis", "rknee<rthigh"}},
+        {"a keyed node between bones",
+         Leg([](b3d::Writer& w) { w.Begin("KEYS").Int(1).Int(0).Floats({0, 1, 0}).End(); }),
+         {"body<", "hip<body", "middle<hip", "knee<middle"}},
+        {"grouping nodes and siblings",
+         [] {
+             b3d::Writer w;
+             w.Header().Node("root").Node("a").Node("a1");
+             TriMesh(w);
+             w.End().Node("a2");
+             TriMesh(w);
+             w.End().End().Node("b");
+             TriMesh(w);
+             w.Node("b1");
+             TriMesh(w);
+             return w.End().End().End().End();
+         }(),
+         {"root<", "a<root", "a1<a", "a2<a", "b<root", "b1<b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto m = TModel::LoadAnimB3D(Save("model.b3d", c.file), nullptr);
+        ASSERT_TRUE(m);
+        std::vector<std::string> parents;
+        for (const auto& e : TGlobal::world_entities) {
+            const auto p = e->GetParent();
+            parents.push_back(e->EntityName() + "<" + (p ? p->EntityName() : ""));
+        }
+        EXPECT_EQ(parents, c.parents);
+        ResetWorld();
+    }
+}
+
 // A skinned file whose bones (named) each carry a position key at every frame 0..last_key
 // (default: the frame count) equal to base + frame.
 b3d::Writer KeyedFile(const std::vector<std::string>& bones, int frames, float base, int last_key = -1) {
@@ -1079,6 +1269,33 @@ TEST_F(ModelTest, LoadAnimSeqAppendsTheKeysOfNamesakes) {
 
     auto still = TModel::LoadAnimB3D("still.b3d", nullptr);
     EXPECT_EQ(still->LoadAnimSeq("run.b3d"), 0);  // an entity without animation
+}
+
+TEST_F(ModelTest, LoadAnimSeqTakesTheNamesakeFindChildFinds) {
+    auto m = TModel::LoadAnimB3D(Save("walk.b3d", KeyedFile({"hip", "knee", "toe"}, 2, 0)), nullptr);
+    ASSERT_TRUE(m);
+    // hip > knee, then a second knee beside hip: the first in depth-first order is taken, not the
+    // shallower one. A mesh named toe comes before the bone toe: the name is taken by no bone.
+    const b3d::Writer run = SkinnedFile(3, 2, [](b3d::Writer& w) {
+        auto bone = [&](const std::string& name, float base) {
+            w.Node(name).Begin("BONE").Int(0).Float(1).End().Begin("KEYS").Int(1);
+            for (int f = 0; f <= 2; ++f) w.Int(f).Floats({base + float(f), 0, 0});
+            w.End();
+        };
+        bone("hip", 100);
+        bone("knee", 10);
+        w.End().End();
+        bone("knee", 20);
+        w.End().Node("toe");
+        TriMesh(w);
+        w.End();
+        bone("toe", 30);
+        w.End();
+    });
+    ASSERT_EQ(m->LoadAnimSeq(Save("run.b3d", run)), 1);
+    EXPECT_EQ(m->bones[0]->keys->px, (std::vector<float>{0, 1, 100, 101, 102}));
+    EXPECT_EQ(m->bones[1]->keys->px, (std::vector<float>{0, 1, 10, 11, 12}));
+    EXPECT_EQ(m->bones[2]->keys->flags, (std::vector<int>{1, 1, 0, 0, 0}));
 }
 
 // A mesh animated over `frames` frames, without bones.
