@@ -1,8 +1,9 @@
 // Loading animated models from files of our own, side by side with Assimp's importer reading the
 // same file without post-processing (built when Assimp is installed): a large one (a 3721-vertex
 // grid skinned to a chain of 30 bones keyed at every one of 201 frames), a small one (168
-// vertices, 6 bones, 221 frames) and a character (880 vertices in 3 surfaces, 7 bones, 301
-// frames); and the world update of 50 animated copies of the large one.
+// vertices, 6 bones, 221 frames), a character (880 vertices in 3 surfaces, 7 bones, 301 frames)
+// and its heavily weighted twin, and two large layouts; the world update of 50 animated copies
+// of the large one; and the shapes of file the loader bounds, each in time to load or refuse.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/support/b3d_shapes.h"
 #include "engine/support/b3d_writer.h"
 
 #ifdef KESTREL_HAVE_ASSIMP
@@ -85,10 +87,13 @@ b3d::Writer SkinnedFigure() {
 
 // A character of 880 vertices (normals, one texture-coordinate set) in 3 surfaces of their own
 // vertex windows, each a tube of rings of 40 vertices, skinned to a chain of 7 bones keyed in
-// position and rotation at every frame 0..300; the vertex block comes first, then the bones
-// and their keys: about 100 KB.
+// position and rotation at every frame 0..frames; the vertex block comes first, then the bones
+// and their keys. Light: each vertex weighted by the two bones nearest it (300 frames, about
+// 100 KB). Heavy: by all seven, falling with the distance, so that the four slots fill and
+// shift (6,160 weight records, 220 frames, about 150 KB).
+template <bool heavy>
 b3d::Writer SkinnedCharacter() {
-    constexpr int kRing = 40, kRings = 22, kBones = 7, kFrames = 300;
+    constexpr int kRing = 40, kRings = 22, kBones = 7, kFrames = heavy ? 220 : 300;
     constexpr int kFirstRing[] = {0, 8, 15, kRings};  // surface s: rings kFirstRing[s] .. kFirstRing[s + 1] - 1
     constexpr float kTurn = 6.2831853f / kRing;
     b3d::Writer w;
@@ -123,7 +128,10 @@ b3d::Writer SkinnedCharacter() {
         w.Begin("BONE");
         for (int v = 0; v < kRing * kRings; ++v) {
             const float at = static_cast<float>(v / kRing) * kBones / kRings - static_cast<float>(b);
-            const float weight = at < -0.5f || at > 1.5f ? 0.0f : at < 0.5f ? 0.5f + at : 1.5f - at;
+            const float weight = heavy                          ? 1 / (1 + std::fabs(at - 0.5f))
+                                 : at < -0.5f || at > 1.5f ? 0.0f
+                                 : at < 0.5f               ? 0.5f + at
+                                                           : 1.5f - at;
             if (weight > 0) w.Int(v).Float(weight);
         }
         w.End();
@@ -142,10 +150,17 @@ b3d::Writer SkinnedCharacter() {
 constexpr ModelSpec kLarge{"large", [] { return b3d::SkinnedGrid(kLargeSide, kLargeBones, kLargeFrames); },
                            (kLargeSide + 1) * (kLargeSide + 1), 2 * kLargeSide * kLargeSide, kLargeBones};
 constexpr ModelSpec kSmall{"small", SkinnedFigure, 168, 84, 6};
-constexpr ModelSpec kCharacter{"character", SkinnedCharacter, 880, 2 * 40 * 19, 7};
+constexpr ModelSpec kCharacter{"character", SkinnedCharacter<false>, 880, 2 * 40 * 19, 7};
+constexpr ModelSpec kHeavy{"heavy", SkinnedCharacter<true>, 880, 2 * 40 * 19, 7};
+// Large layouts: 200,000 vertices in 4 surfaces with 100 bones keyed at 2,001 frames (21 MB);
+// 30 materials whose triangles spread over one 20,000-vertex block, 20 bones at 301 frames.
+constexpr ModelSpec kBig{"big", [] { return b3d::shapes::SkinnedLayout(200000, 4, false, 100, 2000); }, 200300,
+                         2 * 99 * 1999, 100};
+constexpr ModelSpec kMaterials{"materials", [] { return b3d::shapes::SkinnedLayout(20000, 30, true, 20, 300); },
+                               599130, 2 * 99 * 199, 20};
 
 // The model's file, written once per run and removed at exit.
-template <const ModelSpec& model>
+template <const auto& model>
 const std::string& ModelFile() {
     static const std::string path = [] {
         const std::string p =
@@ -194,6 +209,71 @@ void BM_LoadB3D(benchmark::State& state) {
 BENCHMARK(BM_LoadB3D<kLarge>)->Name("BM_LoadB3D/large")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadB3D<kSmall>)->Name("BM_LoadB3D/small")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadB3D<kCharacter>)->Name("BM_LoadB3D/character")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadB3D<kHeavy>)->Name("BM_LoadB3D/heavy")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadB3D<kBig>)->Name("BM_LoadB3D/big")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadB3D<kMaterials>)->Name("BM_LoadB3D/materials")->Unit(benchmark::kMillisecond);
+
+// Files of shapes where a few bytes ask for much memory or work, each loaded with the call
+// that meets it: the time a load takes, refused or not (counter "refused" 1 when it was).
+// LoadAnimSeq's shape is read into a copy of itself.
+enum class Call { anim, mesh, seq };
+struct ShapeSpec {
+    const char* name;
+    b3d::Writer (*write)();
+};
+template <const ShapeSpec& shape, Call call>
+void BM_LoadShape(benchmark::State& state) {
+    const std::string& file = ModelFile<shape>();
+    bool refused = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto target = call == Call::seq ? TModel::LoadAnimB3D(file, nullptr) : nullptr;
+        state.ResumeTiming();
+        try {
+            if (call == Call::anim) benchmark::DoNotOptimize(TModel::LoadAnimB3D(file, nullptr));
+            if (call == Call::mesh) benchmark::DoNotOptimize(TMesh::LoadMesh(file, nullptr));
+            if (call == Call::seq) benchmark::DoNotOptimize(target->LoadAnimSeq(file));
+        } catch (const KestrelError&) {
+            refused = true;
+        }
+        state.PauseTiming();
+        ClearEntities();
+        state.ResumeTiming();
+    }
+    state.counters["refused"] = refused ? 1 : 0;
+}
+constexpr ShapeSpec kLongNameBones{"long_name_bones", [] { return b3d::shapes::LongNameBones(65536, 15000); }};
+constexpr ShapeSpec kPaintedCopies{"painted_copies", [] { return b3d::shapes::PaintedCopies(65536, 20000); }};
+constexpr ShapeSpec kMeshBonePairs{"mesh_bone_pairs", [] { return b3d::shapes::MeshBonePairs(8000); }};
+constexpr ShapeSpec kUnsmoothedRuns{"unsmoothed_runs", [] { return b3d::shapes::UnsmoothedRuns(8000); }};
+constexpr ShapeSpec kCrowdedWeights{"crowded_weights", [] { return b3d::shapes::CrowdedWeights(20000, 50000, false); }};
+constexpr ShapeSpec kSharedWeights{"shared_weights", [] { return b3d::shapes::CrowdedWeights(20000, 50000, true); }};
+constexpr ShapeSpec kNamedBones{"named_bones", [] { return b3d::shapes::NamedBones("bone", 15000); }};
+constexpr ShapeSpec kManyBrushes{"many_brushes", [] { return b3d::shapes::ManyBrushSurfaces(10000, 40000); }};
+BENCHMARK(BM_LoadShape<kLongNameBones, Call::anim>)
+    ->Name("BM_LoadShape/long_name_bones")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadShape<kPaintedCopies, Call::anim>)
+    ->Name("BM_LoadShape/painted_copies")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadShape<kMeshBonePairs, Call::anim>)
+    ->Name("BM_LoadShape/mesh_bone_pairs")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadShape<kUnsmoothedRuns, Call::anim>)
+    ->Name("BM_LoadShape/unsmoothed_runs")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadShape<kCrowdedWeights, Call::anim>)
+    ->Name("BM_LoadShape/crowded_weights")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadShape<kSharedWeights, Call::anim>)
+    ->Name("BM_LoadShape/shared_weights")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadShape<kNamedBones, Call::seq>)
+    ->Name("BM_LoadShape/named_bones_seq")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadShape<kManyBrushes, Call::mesh>)
+    ->Name("BM_LoadShape/many_brushes_mesh")
+    ->Unit(benchmark::kMillisecond);
 
 #ifdef KESTREL_HAVE_ASSIMP
 template <const ModelSpec& model>
@@ -214,6 +294,9 @@ void BM_LoadAssimp(benchmark::State& state) {
 BENCHMARK(BM_LoadAssimp<kLarge>)->Name("BM_LoadAssimp/large")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAssimp<kSmall>)->Name("BM_LoadAssimp/small")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadAssimp<kCharacter>)->Name("BM_LoadAssimp/character")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadAssimp<kHeavy>)->Name("BM_LoadAssimp/heavy")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadAssimp<kBig>)->Name("BM_LoadAssimp/big")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAssimp<kMaterials>)->Name("BM_LoadAssimp/materials")->Unit(benchmark::kMillisecond);
 
 // Both readers in turn on the same file, each load followed by its free (not timed), as an
 // application loading and dropping models would: counters "ours" and "assimp" are the mean
@@ -258,6 +341,7 @@ void BM_LoadAlternating(benchmark::State& state) {
 BENCHMARK(BM_LoadAlternating<kLarge>)->Name("BM_LoadAlternating/large")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAlternating<kSmall>)->Name("BM_LoadAlternating/small")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadAlternating<kCharacter>)->Name("BM_LoadAlternating/character")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadAlternating<kHeavy>)->Name("BM_LoadAlternating/heavy")->Unit(benchmark::kMicrosecond);
 #endif
 
 // 50 copies of the model, each looping sequence 0 at its own phase: collision update (no
