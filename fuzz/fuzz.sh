@@ -6,7 +6,11 @@
 # <build>/artifacts. Memory: 512 MB resident per process, and no single allocation over
 # 512 MB: no reader may ask for more memory than its input's data can fill. AddressSanitizer
 # holds freed blocks back for 64 MB, not its default 256 MB: a model load may hold some 50 MB,
-# and with the default the freed memory alone fills the resident cap.
+# and with the default the freed memory alone fills the resident cap. Time: 5 seconds per
+# input; one that runs longer fails the run like a crash, for work out of proportion to the
+# input (a seed loads in well under a second). Model inputs may grow to 128 KB, where
+# libFuzzer would stop at the largest seed: the shapes whose cost outgrows their file pass
+# the load allowance only past some 60 KB.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -38,12 +42,12 @@ for t in "${targets[@]}"; do
     extra=()
     case $t in
         fuzz_stream) seed_dir="$seeds/stream" ;;
-        fuzz_b3d) seed_dir="$seeds/b3d" extra=(-dict="$root/fuzz/b3d.dict") ;;
+        fuzz_b3d) seed_dir="$seeds/b3d" extra=(-dict="$root/fuzz/b3d.dict" -max_len=131072) ;;
         fuzz_texture_prepare) seed_dir="$seeds/texture" ;;
         *) seed_dir="$seeds/image" ;;
     esac
     ASAN_OPTIONS="quarantine_size_mb=64${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
-        "$build/fuzz/$t" -max_total_time="$seconds" -rss_limit_mb=512 -malloc_limit_mb=512 -timeout=20 \
+        "$build/fuzz/$t" -max_total_time="$seconds" -rss_limit_mb=512 -malloc_limit_mb=512 -timeout=5 \
         -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" "${extra[@]}" "$corpus" "$seed_dir" \
         >"$build/logs/$t.log" 2>&1 &
     pids[$t]=$!
@@ -56,7 +60,7 @@ for t in "${targets[@]}"; do
     execs=$(grep -E "^stat::number_of_executed_units" "$build/logs/$t.log" | awk '{print $2}' || true)
     echo "fuzz: $t ${seconds}s: $status, ${execs:-?} runs; ${done_line:-no summary}"
     if [ "$status" = FAILED ]; then
-        grep -E "ERROR|SUMMARY|Test unit written" "$build/logs/$t.log" | head -5 || true
+        grep -E "ERROR|SUMMARY|Test unit written|^fuzz_" "$build/logs/$t.log" | head -5 || true
     fi
 done
 exit $failed

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -79,6 +80,22 @@ b3d::Writer Figure(int frames) {
     }
     for (std::size_t i = 0; i < open.size() + 2; ++i) w.End();  // the open bones, the figure, the header
     return w;
+}
+
+// A VRTS chunk of `n` positions only (no normals, colours or coordinate sets), a strip along x.
+b3d::Writer& Strip(b3d::Writer& w, int n) {
+    w.Begin("VRTS").Ints({0, 0, 0});
+    for (int i = 0; i < n; ++i) w.Floats({float(i / 2), float(i % 2), 0});
+    return w.End();
+}
+
+// A keyed bone: a BONE chunk weighting `verts` fully, then rotations at frames 0..frames.
+b3d::Writer& KeyedBone(b3d::Writer& w, std::initializer_list<int> verts, int frames) {
+    w.Begin("BONE");
+    for (int v : verts) w.Int(v).Float(1);
+    w.End().Begin("KEYS").Int(4);
+    for (int f = 0; f <= frames; ++f) w.Int(f).Floats({std::cos(0.1f * f), 0, std::sin(0.1f * f), 0});
+    return w.End();
 }
 
 std::uint8_t Px(int x, int y, int c) { return static_cast<std::uint8_t>(x * 40 + y * 70 + c * 90); }
@@ -297,7 +314,8 @@ int main(int argc, char** argv) {
 
     // Models: a triangle; nested nodes with textures, brushes, colours and two coordinate sets;
     // a small skinned grid; a skinned figure of 300 frames; keys past the frame count, a
-    // key-only node and an unknown chunk; surfaces of two brushes over one large vertex block.
+    // key-only node and an unknown chunk; surfaces of two brushes over one large vertex block;
+    // then shapes whose cost grows faster than their size once the fuzzer repeats their parts.
     const fs::path b3d_dir = fs::path(argv[1]) / "b3d";
     fs::create_directories(b3d_dir);
     Save(b3d_dir / "triangle.b3d", b3d::Triangle().bytes);
@@ -344,6 +362,108 @@ int main(int argc, char** argv) {
         for (int v = 0; v < 2048; v += 64) w.Int(v).Float(1);
         w.End().Begin("KEYS").Int(1).Int(0).Floats({0, 0, 0}).Int(4).Floats({0, 1, 0}).End().End().End().End();
         Save(b3d_dir / "surfaces.b3d", w.bytes);
+    }
+    {
+        // A 4 KB node name, then 200 empty BONE chunks: each bone takes a copy of the name.
+        b3d::Writer w;
+        w.Header().Node("body").Begin("MESH").Int(-1);
+        Strip(w, 3).Begin("TRIS").Int(-1).Ints({0, 1, 2}).End().End();
+        w.Node(std::string(4096, 'n'));
+        for (int i = 0; i < 200; ++i) w.Begin("BONE").End();
+        w.End().End().End();
+        Save(b3d_dir / "long-name-bones.b3d", w.bytes);
+    }
+    {
+        // A brush with a 3 KB name, then 150 one-triangle TRIS chunks of brushes 0 and -1 in
+        // turn: each is a new surface, and every other one takes a copy of the brush.
+        b3d::Writer w;
+        w.Header().Begin("BRUS").Int(0).Brush(std::string(3000, 'b'), 1, 1, 1, 1, 0, 1, 0, {}).End();
+        w.Node("body").Begin("MESH").Int(-1);
+        Strip(w, 3);
+        for (int i = 0; i < 150; ++i) w.Begin("TRIS").Int(i % 2 ? -1 : 0).Ints({0, 1, 2}).End();
+        w.End().End().End();
+        Save(b3d_dir / "long-brush-surfaces.b3d", w.bytes);
+    }
+    {
+        // 300 (MESH, BONE) pairs under one node: each mesh's bone table is sized to the bones
+        // read so far in the whole load.
+        b3d::Writer w;
+        w.Header().Node("root").Begin("MESH").Int(-1).End().Node("pairs");
+        for (int i = 0; i < 300; ++i) w.Begin("MESH").Int(-1).End().Begin("BONE").End();
+        w.End().End().End();
+        Save(b3d_dir / "mesh-bone-pairs.b3d", w.bytes);
+    }
+    {
+        // A skinned, animated mesh whose bone chain has a keyed node without mesh or bone in
+        // its middle: hip > middle (KEYS only) > knee.
+        b3d::Writer w;
+        w.Header().Node("body").Begin("MESH").Int(-1);
+        Strip(w, 6).Begin("TRIS").Int(-1).Ints({0, 1, 2, 3, 4, 5}).End().End().Anim(4);
+        w.Node("hip");
+        KeyedBone(w, {0, 1, 2}, 4);
+        w.Node("middle", 0, 1, 0).Begin("KEYS").Int(1).Int(0).Floats({0, 1, 0}).Int(4).Floats({0, 1.5f, 0}).End();
+        w.Node("knee", 0, 1, 0);
+        KeyedBone(w, {3, 4, 5}, 4);
+        w.End().End().End().End().End();
+        Save(b3d_dir / "keyed-middle.b3d", w.bytes);
+    }
+    {
+        // An animated mesh whose node closes before its skeleton: a second top-level node,
+        // pelvis { lthigh { lknee }, rthigh { rknee } }, each bone keyed and weighting a vertex.
+        b3d::Writer w;
+        w.Header().Node("body").Begin("MESH").Int(-1);
+        Strip(w, 5).Begin("TRIS").Int(-1).Ints({0, 1, 2, 2, 3, 4}).End().End().Anim(3).End();
+        w.Node("pelvis");
+        KeyedBone(w, {0}, 3);
+        for (int side = 0; side < 2; ++side) {
+            w.Node(side ? "rthigh" : "lthigh", side ? 0.5f : -0.5f, -1, 0);
+            KeyedBone(w, {1 + 2 * side}, 3);
+            w.Node(side ? "rknee" : "lknee", 0, -1, 0);
+            KeyedBone(w, {2 + 2 * side}, 3);
+            w.End().End();
+        }
+        w.End().End();
+        Save(b3d_dir / "detached-skeleton.b3d", w.bytes);
+    }
+    {
+        // 100 TRIS chunks over 64 vertices without normals, each followed by an empty TEXS
+        // chunk: every TRIS chunk ends a run, finishing a surface and smoothing the mesh.
+        b3d::Writer w;
+        w.Header().Node("body").Begin("MESH").Int(-1);
+        Strip(w, 64);
+        for (int i = 0; i < 100; ++i) {
+            const int v = i % 62;
+            w.Begin("TRIS").Int(-1).Ints({v, v + 1, v + 2}).End().Begin("TEXS").End();
+        }
+        w.End().End().End();
+        Save(b3d_dir / "tris-between-chunks.b3d", w.bytes);
+    }
+    {
+        // 240 one-triangle surfaces of brushes 0 and 1 in turn, animated, then one BONE chunk of
+        // 400 records: each weights its vertex in every surface that holds it.
+        b3d::Writer w;
+        w.Header().Begin("BRUS").Int(0).Brush("a", 1, 0, 0, 1, 0, 1, 0, {}).Brush("b", 0, 0, 1, 1, 0, 1, 0, {}).End();
+        w.Node("body").Begin("MESH").Int(-1);
+        Strip(w, 64);
+        for (int i = 0; i < 240; ++i) {
+            const int v = i % 62;
+            w.Begin("TRIS").Int(i % 2).Ints({v, v + 1, v + 2}).End();
+        }
+        w.End().Anim(2).Node("bone").Begin("BONE");
+        for (int i = 0; i < 400; ++i) w.Int(i * 7 % 64).Float(0.25f + 0.5f * float(i % 3) / 2);
+        w.End().End().End().End();
+        Save(b3d_dir / "bone-over-surfaces.b3d", w.bytes);
+    }
+    {
+        // A TEXS chunk naming one image 150 times, each record with its own offset, and a
+        // brush using the first and last of them on a triangle.
+        b3d::Writer w;
+        w.Header().Begin("TEXS");
+        for (int i = 0; i < 150; ++i) w.Texture("skin.png", 1, 2, 0.01f * float(i), 0.5f - 0.005f * float(i));
+        w.End().Begin("BRUS").Int(2).Brush("skin", 1, 1, 1, 1, 0, 1, 0, {0, 149}).End();
+        w.Node("body").Begin("MESH").Int(0);
+        Strip(w, 3).Begin("TRIS").Int(0).Ints({0, 1, 2}).End().End().End().End();
+        Save(b3d_dir / "one-image-many-records.b3d", w.bytes);
     }
     return 0;
 }
