@@ -43,7 +43,7 @@ public:
     static constexpr std::size_t kEntityBytes = 2560;   // a mesh or bone with its matrices and links: ~2 KiB
     static constexpr std::size_t kSurfaceBytes = 1024;  // a surface or animation surface, its brush and link: ~850 B
     static constexpr std::size_t kBrushBytes = 256;     // a brush record's brush: ~230 B
-    static constexpr std::size_t kTextureBytes = 512;   // a texture object with its frame and face tables: ~350 B
+    static constexpr std::size_t kTextureBytes = 512;   // a texture object, its frame and face tables, its link: ~420 B
     static constexpr std::size_t kFloorBytes = kKeyCellBytes << 20;  // a million key cells, 44 MiB
     static constexpr std::size_t kBytesPerFileByte = 48;
     static constexpr std::size_t kWorkFloor = std::size_t{1} << 24;  // ~0.1 s of weighting

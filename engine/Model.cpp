@@ -196,44 +196,85 @@ void AttachUnder(const std::shared_ptr<TEntity>& top, const std::shared_ptr<TMes
     }
 }
 
-// The animation surfaces of one mesh found by vertex id: per id a chain of links, one for each
-// surface whose window holds the id. Surfaces join as their mesh gains them, one link a vertex,
-// so a weight record costs the slots it lands in, not a walk over every surface. A surface's
-// links are consecutive: link l stands for its vertex l - first.
+// Puts (bone, weight) into the four slots of vertex i, kept in descending weight order; an
+// equal weight goes below the stored one, and a weight lighter than all four is dropped.
+struct WeightSlots {
+    int* no[4];
+    float* weight[4];
+
+    void Insert(std::size_t i, int bone, float w) const {
+        if (!(w > weight[3][i])) return;  // lighter than all four
+        int slot = 3;
+        for (; slot > 0 && w > weight[slot - 1][i]; --slot) {
+            no[slot][i] = no[slot - 1][i];
+            weight[slot][i] = weight[slot - 1][i];
+        }
+        no[slot][i] = bone;
+        weight[slot][i] = w;
+    }
+};
+
+// The animation surfaces of one mesh found by vertex id, so that a weight record costs the
+// slots it lands in, not a walk over every surface. While the surfaces' id windows come in
+// ascending order and apart (as exporters write them), a window is found by binary search; a
+// few windows otherwise are walked; past kWalked of them each id gets a chain of links, one for
+// every surface whose window holds it (a surface's links consecutive: link l is its vertex
+// l - first).
 struct WeightIndex {
-    struct Slots {
-        int* no[4];
-        float* weight[4];
-        std::int32_t first;  // its first link
+    static constexpr std::size_t kWalked = 64;
+    struct Span {
+        std::int64_t begin, end;  // ids [begin, end)
+        std::int32_t surface;
     };
     struct Link {
         std::int32_t surface, next;  // next: -1 ends the chain
     };
     const TMesh* mesh = nullptr;
-    std::size_t joined = 0;          // animation surfaces of `mesh` indexed so far
-    std::vector<Slots> surfaces;     // by the order they joined
-    std::vector<std::int32_t> head;  // per vertex id: its last link, -1 none
+    std::size_t joined = 0;             // animation surfaces of `mesh` indexed so far
+    std::vector<WeightSlots> surfaces;  // by the order they joined
+    std::vector<Span> spans;            // the windows that hold ids, in that order; cleared once chained
+    bool ordered = true;                // spans ascending and apart
+    bool chained = false;
+    std::vector<std::int32_t> first;  // per surface: its first link
+    std::vector<std::int32_t> head;   // per vertex id: its last link, -1 none
     std::vector<Link> links;
+    std::size_t hint = 0;  // span of the last id found: records mostly come in id order
 
     void Reset(const TMesh* m) {
+        *this = WeightIndex();
         mesh = m;
-        joined = 0;
-        surfaces.clear(), head.clear(), links.clear();
+    }
+    // Weights vertex `id` of every surface whose window holds it; the number of surfaces weighted.
+    std::size_t Place(std::int64_t id, int bone, float weight) {
+        std::size_t placed = 0;
+        if (chained) {
+            if (id < 0 || static_cast<std::uint64_t>(id) >= head.size()) return 0;  // no surface holds it
+            for (std::int32_t l = head[static_cast<std::size_t>(id)]; l >= 0; ++placed) {
+                const Link& link = links[static_cast<std::size_t>(l)];
+                const auto surface = static_cast<std::size_t>(link.surface);
+                surfaces[surface].Insert(static_cast<std::size_t>(l - first[surface]), bone, weight);
+                l = link.next;
+            }
+        } else if (ordered) {
+            if (hint >= spans.size() || id < spans[hint].begin || id >= spans[hint].end) {
+                const auto after = std::upper_bound(spans.begin(), spans.end(), id,
+                                                    [](std::int64_t v, const Span& s) { return v < s.begin; });
+                if (after == spans.begin() || id >= std::prev(after)->end) return 0;  // no surface holds it
+                hint = static_cast<std::size_t>(std::prev(after) - spans.begin());
+            }
+            const Span& s = spans[hint];
+            surfaces[static_cast<std::size_t>(s.surface)].Insert(static_cast<std::size_t>(id - s.begin), bone, weight);
+            placed = 1;
+        } else {
+            for (const Span& s : spans) {
+                if (id < s.begin || id >= s.end) continue;
+                surfaces[static_cast<std::size_t>(s.surface)].Insert(static_cast<std::size_t>(id - s.begin), bone, weight);
+                ++placed;
+            }
+        }
+        return placed;
     }
 };
-
-// Puts (bone, weight) into the four slots of vertex i, kept in descending weight order; an
-// equal weight goes below the stored one, and a weight lighter than all four is dropped.
-void InsertWeight(const WeightIndex::Slots& s, std::size_t i, int bone, float weight) {
-    if (!(weight > s.weight[3][i])) return;  // lighter than all four
-    int slot = 3;
-    for (; slot > 0 && weight > s.weight[slot - 1][i]; --slot) {
-        s.no[slot][i] = s.no[slot - 1][i];
-        s.weight[slot][i] = s.weight[slot - 1][i];
-    }
-    s.no[slot][i] = bone;
-    s.weight[slot][i] = weight;
-}
 
 // One load: the state of the walk and everything it has made so far.
 class B3DLoad {
@@ -300,7 +341,7 @@ private:
     std::vector<std::shared_ptr<TEntity>> made_;            // every entity made
 
     std::array<std::int64_t, kMaxDepth> node_end_{};
-    std::array<std::shared_ptr<TEntity>, kMaxDepth> node_entity_{};  // of each open node; null before one is made
+    std::array<TEntity*, kMaxDepth> node_entity_{};  // of each open node (kept alive by made_); null before one is made
     int depth_ = -1;
     std::uint32_t cur_ = kNoTag, prev_ = kNoTag;
     std::shared_ptr<TEntity> root_, node_parent_;
@@ -421,7 +462,8 @@ void B3DLoad::ReadNodeHeader(std::int64_t length) {
     node_end_[static_cast<std::size_t>(depth_)] = start + length;
     node_entity_[static_cast<std::size_t>(depth_)] = nullptr;
     node_parent_ = nullptr;
-    for (int d = depth_ - 1; d >= 0 && !node_parent_; --d) node_parent_ = node_entity_[static_cast<std::size_t>(d)];
+    for (int d = depth_ - 1; d >= 0 && !node_parent_; --d)
+        if (TEntity* e = node_entity_[static_cast<std::size_t>(d)]) node_parent_ = e->shared_from_this();
     // Keys that follow a node without a bone belong to no bone.
     bone_ = nullptr;
 }
@@ -474,7 +516,7 @@ void B3DLoad::Made(const std::shared_ptr<TEntity>& e) {
     Spend(1, LoadBudget::kEntityBytes);
     Room(made_, made_.size() + 1);
     made_.push_back(e);
-    if (depth_ >= 0) node_entity_[static_cast<std::size_t>(depth_)] = e;
+    if (depth_ >= 0) node_entity_[static_cast<std::size_t>(depth_)] = e.get();
 }
 
 void B3DLoad::PlaceMesh(const std::shared_ptr<TMesh>& mesh) {
@@ -773,41 +815,57 @@ void B3DLoad::IndexWeights() {
     if (x.mesh != mesh_.get()) x.Reset(mesh_.get());
     const std::size_t count = mesh_->anim_surf_list.Count();
     if (x.joined >= count) return;  // up to date
-    const auto joining = std::prev(mesh_->anim_surf_list.end(), static_cast<std::ptrdiff_t>(count - x.joined));
-    // The ids vmin..vmax of each, as far as it has vertices for them.
-    auto window = [](const TSurface& a) {
-        if (a.vmin < 0 || a.vmin > a.vmax) return std::int64_t{0};  // no triangles: no window
-        const auto held = static_cast<std::int64_t>(a.vert_bone1_no.size());
-        return std::min<std::int64_t>(std::int64_t{a.vmax} - a.vmin + 1, held);
+    // Links for the ids of `span`, room for `more` after them.
+    auto chain = [&](const WeightIndex::Span& span, std::size_t more) {
+        const auto n = static_cast<std::size_t>(span.end - span.begin);
+        if (x.links.size() + n + more > INT32_MAX) Invalid();  // more than links can number
+        if (x.head.size() < static_cast<std::size_t>(span.end)) {
+            Room(x.head, static_cast<std::size_t>(span.end));
+            x.head.resize(static_cast<std::size_t>(span.end), -1);
+        }
+        Room(x.links, x.links.size() + n + more);
+        x.first[static_cast<std::size_t>(span.surface)] = static_cast<std::int32_t>(x.links.size());
+        for (std::int64_t id = span.begin; id < span.end; ++id) {
+            std::int32_t& head = x.head[static_cast<std::size_t>(id)];
+            x.links.push_back({span.surface, head});
+            head = static_cast<std::int32_t>(x.links.size() - 1);
+        }
     };
-    std::int64_t links = static_cast<std::int64_t>(x.links.size());
-    std::size_t top = x.head.size();
-    for (auto it = joining; it != mesh_->anim_surf_list.end(); ++it) {
-        const std::int64_t n = window(**it);
-        if (n <= 0) continue;  // nothing to weight
-        links += n;
-        top = std::max(top, static_cast<std::size_t>((*it)->vmin + n));
-    }
-    if (links > INT32_MAX) Invalid();  // more than links can number
-    Room(x.surfaces, x.surfaces.size() + (count - x.joined));
-    Room(x.links, static_cast<std::size_t>(links));
-    Room(x.head, top);
-    x.head.resize(top, -1);
-    for (auto it = joining; it != mesh_->anim_surf_list.end(); ++it) {
+    Room(x.surfaces, count);
+    Room(x.first, count);
+    for (auto it = std::prev(mesh_->anim_surf_list.end(), static_cast<std::ptrdiff_t>(count - x.joined));
+         it != mesh_->anim_surf_list.end(); ++it) {
         TSurface& a = **it;
         const auto number = static_cast<std::int32_t>(x.surfaces.size());
-        const auto first = static_cast<std::int32_t>(x.links.size());
         x.surfaces.push_back({{a.vert_bone1_no.data(), a.vert_bone2_no.data(), a.vert_bone3_no.data(),
                                a.vert_bone4_no.data()},
                               {a.vert_weight1.data(), a.vert_weight2.data(), a.vert_weight3.data(),
-                               a.vert_weight4.data()},
-                              first});
-        const std::int64_t n = window(a);
-        for (std::int64_t i = 0; i < n; ++i) {
-            std::int32_t& head = x.head[static_cast<std::size_t>(a.vmin + i)];
-            x.links.push_back({number, head});
-            head = static_cast<std::int32_t>(x.links.size() - 1);
+                               a.vert_weight4.data()}});
+        x.first.push_back(0);
+        // The ids vmin..vmax, as far as the surface has vertices for them.
+        if (a.vmin < 0 || a.vmin > a.vmax) continue;  // no triangles: no window
+        const std::int64_t n = std::min<std::int64_t>(std::int64_t{a.vmax} - a.vmin + 1,
+                                                      static_cast<std::int64_t>(a.vert_bone1_no.size()));
+        if (n <= 0) continue;  // no vertices
+        const WeightIndex::Span span{a.vmin, a.vmin + n, number};
+        if (x.chained) {
+            chain(span, 0);
+            continue;
         }
+        x.ordered = x.ordered && (x.spans.empty() || span.begin >= x.spans.back().end);
+        if (x.ordered || x.spans.size() < WeightIndex::kWalked) {
+            Room(x.spans, x.spans.size() + 1);
+            x.spans.push_back(span);
+            continue;
+        }
+        // Too many windows that overlap or come out of order to walk: chains from now on, the
+        // links of the windows so far made at once.
+        x.chained = true;
+        std::size_t links = static_cast<std::size_t>(n);
+        for (const auto& s : x.spans) links += static_cast<std::size_t>(s.end - s.begin);
+        for (const auto& s : x.spans) chain(s, links -= static_cast<std::size_t>(s.end - s.begin));
+        chain(span, 0);
+        x.spans.clear();
     }
     x.joined = count;
 }
@@ -820,22 +878,14 @@ void B3DLoad::Bone() {
     // Each record weights the vertex in every animation surface whose window holds its id.
     // The weights placed are counted against the load's allowance of such work.
     if (mesh_) IndexWeights();
-    const std::size_t ids = mesh_ ? weights_.head.size() : 0;
-    const std::int32_t* head = weights_.head.data();
-    const WeightIndex::Link* links = weights_.links.data();
-    const WeightIndex::Slots* slots = weights_.surfaces.data();
     const std::size_t work_left = budget_.WorkLeft();
     std::size_t work = 0;
     while (in_.MoreRecords()) {
-        const auto id = static_cast<std::uint32_t>(in_.Int());
+        const std::int64_t id = in_.Int();
         const float weight = in_.Float();
         // No slot holds a weight <= 0 or a NaN: such a record changes nothing.
-        if (id >= ids || !(weight > 0.0f)) continue;
-        for (std::int32_t l = head[id]; l >= 0; l = links[l].next) {
-            const WeightIndex::Slots& s = slots[links[l].surface];
-            InsertWeight(s, static_cast<std::size_t>(l - s.first), n, weight);
-            ++work;
-        }
+        if (!mesh_ || !(weight > 0.0f)) continue;
+        work += weights_.Place(id, n, weight);
         if (work > work_left) Invalid();  // far more weighting than the file's size allows
     }
     budget_.Work(work);  // within what was left: checked record by record

@@ -369,6 +369,73 @@ TEST_F(ModelTest, BoneWeightsStaySortedInFourSlots) {
     }
 }
 
+TEST_F(ModelTest, WeightsReachEverySurfaceThatHoldsTheVertex) {
+    // Surfaces (each one triangle spanning its id window, brushes alternating), then five bones
+    // weighting ids 0..29 with weights of 0 to 0.9, repeats among them.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> windows;
+    };
+    std::vector<std::pair<int, int>> many;
+    for (int k = 0; k < 100; ++k) many.push_back({k % 10, 20 + k % 10});
+    const Case cases[] = {
+        {"windows ascending and apart", {{0, 9}, {10, 19}, {20, 29}}},
+        {"windows descending", {{20, 29}, {10, 19}, {0, 9}}},
+        {"windows overlapping", {{0, 19}, {5, 29}, {10, 14}}},
+        {"100 windows over one block", many},
+    };
+    auto weight = [](int bone, int id) { return float((id * 7 + bone * 3) % 10) / 10; };
+    // The four slots each id should end with: the records inserted in file order.
+    using Slots = std::vector<std::pair<int, float>>;
+    std::vector<Slots> want(30, Slots(4, {0, 0.0f}));
+    for (int b = 1; b <= 5; ++b)
+        for (int id = 0; id < 30; ++id) {
+            Slots& s = want[static_cast<std::size_t>(id)];
+            const float w = weight(b, id);
+            std::size_t at = 0;
+            while (at < 4 && !(w > s[at].second)) ++at;
+            if (at == 4) continue;
+            s.insert(s.begin() + static_cast<std::ptrdiff_t>(at), {b, w});
+            s.pop_back();
+        }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        b3d::Writer w;
+        w.Header().Begin("BRUS").Int(0).Brush("a", 1, 0, 0, 1, 0, 1, 0, {}).End();
+        w.Node("body").Begin("MESH").Int(-1).Begin("VRTS").Ints({0, 0, 0});
+        for (int i = 0; i < 30; ++i) w.Floats({float(i), float(i % 2), 0});
+        w.End();
+        for (std::size_t k = 0; k < c.windows.size(); ++k) {
+            const auto [lo, hi] = c.windows[k];
+            w.Begin("TRIS").Int(k % 2 == 0 ? 0 : -1).Ints({lo, hi, lo}).End();
+        }
+        w.End().Anim(1);
+        for (int b = 1; b <= 5; ++b) {
+            w.Node("b" + std::to_string(b)).Begin("BONE");
+            for (int id = 0; id < 30; ++id) w.Int(id).Float(weight(b, id));
+            w.End().End();
+        }
+        w.End().End();
+        auto m = TModel::LoadAnimB3D(Save("weights.b3d", w), nullptr);
+        ASSERT_TRUE(m);
+        ASSERT_EQ(m->anim_surf_list.Count(), c.windows.size());
+        for (const auto& a : m->anim_surf_list) {
+            // Its window's ids, and the spare slot past them, which stays empty.
+            for (int id = a->vmin; id <= a->vmax + 1; ++id) {
+                const auto i = static_cast<std::size_t>(id - a->vmin);
+                const Slots got = {{a->vert_bone1_no[i], a->vert_weight1[i]},
+                                   {a->vert_bone2_no[i], a->vert_weight2[i]},
+                                   {a->vert_bone3_no[i], a->vert_weight3[i]},
+                                   {a->vert_bone4_no[i], a->vert_weight4[i]}};
+                const Slots none(4, {0, 0.0f});
+                ASSERT_EQ(got, id <= a->vmax ? want[static_cast<std::size_t>(id)] : none)
+                    << "vertex " << id << " of " << a->vmin << ".." << a->vmax;
+            }
+        }
+        ResetWorld();
+    }
+}
+
 TEST_F(ModelTest, KeysCombineAndGrowPastTheFrameCount) {
     auto w = SkinnedFile(3, 10, [](b3d::Writer& w) {
         w.Node("bone").Begin("BONE").Int(0).Float(1).End();
