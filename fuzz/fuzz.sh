@@ -8,9 +8,9 @@
 # holds freed blocks back for 64 MB, not its default 256 MB: a model load may hold some 50 MB,
 # and with the default the freed memory alone fills the resident cap. Time: 5 seconds per
 # input; one that runs longer fails the run like a crash, for work out of proportion to the
-# input (a seed loads in well under a second). Model inputs may grow to 128 KB, where
-# libFuzzer would stop at the largest seed: the shapes whose cost outgrows their file pass
-# the load allowance only past some 60 KB.
+# input (a seed loads in well under a second). Model inputs may be up to 128 KB from the
+# start, where libFuzzer would stay near the largest seed: the shapes whose cost outgrows
+# their file pass the load allowance only past some 60 KB.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -42,7 +42,7 @@ for t in "${targets[@]}"; do
     extra=()
     case $t in
         fuzz_stream) seed_dir="$seeds/stream" ;;
-        fuzz_b3d) seed_dir="$seeds/b3d" extra=(-dict="$root/fuzz/b3d.dict" -max_len=131072) ;;
+        fuzz_b3d) seed_dir="$seeds/b3d" extra=(-dict="$root/fuzz/b3d.dict" -max_len=131072 -len_control=0) ;;
         fuzz_texture_prepare) seed_dir="$seeds/texture" ;;
         *) seed_dir="$seeds/image" ;;
     esac
