@@ -7,9 +7,10 @@ namespace kestrel {
 
 // Bytes a model file may make a load allocate, and weights it may place: a floor for small and
 // sparsely keyed files, plus an amount per byte of the file. Charges are made before the
-// allocation and never refunded; an array that grows is charged whole at each growth, so what
-// a load holds at once stays within what it was charged. Real models stay well within it: a
-// keyed frame takes at least 16 bytes of file, a vertex at least 12.
+// allocation (a repeated image's once it is loaded) and never refunded; an array that grows is
+// charged whole at each growth (a key table its growth, keeping room for the copy that moves),
+// so what a load holds at once stays within what it was charged. Real models stay well within
+// it: a keyed frame takes at least 16 bytes of file, a vertex at least 12.
 //
 // What a load fills, and what charges or bounds it:
 // - meshes, grouping meshes and bones: kEntityBytes each (the object with its matrices, brush
@@ -21,9 +22,9 @@ namespace kestrel {
 // - the vertex table of the last VRTS chunk: kVertexBytes a slot, charged as it grows;
 // - smoothed normals of a surface without normals in the file: kSmoothBytes of scratch a vertex;
 // - key tables: kKeyCellBytes a frame of a bone, charged as they grow;
-// - a mesh's bone table, the weight index (per animation surface, per vertex id, a link per
-//   animation-surface vertex), the tables of textures, brushes, image files and entities made:
-//   their slots, charged as they grow;
+// - a mesh's bone table, the weight index (per animation surface; past a few overlapping
+//   windows, per vertex id and a link per animation-surface vertex), the tables of textures,
+//   brushes, image files and entities made: their slots, charged as they grow;
 // - brushes: kBrushBytes each and their names;
 // - textures: a texture made from an image file the load had already read is charged
 //   kTextureBytes, its names and the bytes of its kept image and uploaded levels. The first
