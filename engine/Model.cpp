@@ -196,12 +196,13 @@ void AttachUnder(const std::shared_ptr<TEntity>& top, const std::shared_ptr<TMes
     }
 }
 
-// Puts (bone, weight) into the four slots of vertex i, kept in descending weight order; an
-// equal weight goes below the stored one, and a weight lighter than all four is dropped.
+// The four bone slots of an animation surface's vertices, kept in descending weight order.
 struct WeightSlots {
     int* no[4];
     float* weight[4];
 
+    // Puts (bone, w) into vertex i's slots: an equal weight goes below the stored one, and a
+    // weight lighter than all four is dropped.
     void Insert(std::size_t i, int bone, float w) const {
         if (!(w > weight[3][i])) return;  // lighter than all four
         int slot = 3;
