@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <unordered_map>
 
 #include "engine/Bone.h"
@@ -200,44 +199,14 @@ struct BrushEqual {
     }
 };
 
-// Surfaces with equal brushes in surface order, with a max-tree over their free vertex room
-// (kMaxSurfaceVerts - no_verts, negative when past it): the first with room for n vertices
-// is found in O(log size).
-class RoomTree {
-public:
-    void Add(TSurface* s) {
-        if (surfs_.size() == cap_) Grow();
-        surfs_.push_back(s);
-        Refresh(surfs_.size() - 1);
-    }
-    // Takes surface i's vertex count again after it grew.
-    void Refresh(std::size_t i) {
-        std::size_t k = cap_ + i;
-        room_[k] = Room(*surfs_[i]);
-        for (k /= 2; k >= 1; k /= 2) room_[k] = std::max(room_[2 * k], room_[2 * k + 1]);
-    }
-    // Position of the first surface with room for `verts` more vertices; -1 when none has.
-    std::ptrdiff_t FirstWithRoom(int verts) const {
-        if (cap_ == 0 || room_[1] < verts) return -1;
-        std::size_t k = 1;
-        while (k < cap_) k = room_[2 * k] >= verts ? 2 * k : 2 * k + 1;
-        return static_cast<std::ptrdiff_t>(k - cap_);
-    }
-    TSurface* At(std::size_t i) const { return surfs_[i]; }
-
-private:
-    static int Room(const TSurface& s) { return kMaxSurfaceVerts - s.no_verts; }
-    void Grow() {
-        cap_ = cap_ == 0 ? 1 : 2 * cap_;
-        room_.assign(2 * cap_, std::numeric_limits<int>::min());
-        for (std::size_t i = 0; i < surfs_.size(); ++i) room_[cap_ + i] = Room(*surfs_[i]);
-        for (std::size_t k = cap_ - 1; k >= 1; --k) room_[k] = std::max(room_[2 * k], room_[2 * k + 1]);
-    }
-
-    std::vector<TSurface*> surfs_;
-    std::vector<int> room_;  // leaves from cap_ on, node k the larger of 2k and 2k + 1
-    std::size_t cap_ = 0;    // leaves, a power of two (or 0)
-};
+// The first of `surfaces` (equal brushes, in surface order) with room for `verts` more vertices;
+// null when none has. A surface passed over holds more than kMaxSurfaceVerts - verts vertices,
+// so a scan passes few: at most the vertices merged so far / (kMaxSurfaceVerts - verts).
+TSurface* FirstWithRoom(const std::vector<TSurface*>& surfaces, int verts) {
+    for (TSurface* s : surfaces)
+        if (s->no_verts <= kMaxSurfaceVerts - verts) return s;
+    return nullptr;
+}
 
 // A source surface with the counts it had when its mesh's addition began.
 struct SourceSurface {
@@ -267,15 +236,9 @@ public:
             if (verts == 0 && tris == 0) continue;
             Sync();
             TSurface* s2 = nullptr;
-            RoomTree* tree = nullptr;
-            std::ptrdiff_t at = -1;
             if (TBrush::CompareBrushes(s1->brush, s1->brush) == 1) {
                 const auto it = by_brush_.find(s1->brush);
-                if (it != by_brush_.end()) {
-                    tree = &it->second;
-                    at = tree->FirstWithRoom(verts);
-                    if (at >= 0) s2 = tree->At(static_cast<std::size_t>(at));
-                }
+                if (it != by_brush_.end()) s2 = FirstWithRoom(it->second, verts);
             }
             const int offset = s2 ? s2->no_verts : 0;
             if (!s2) {
@@ -287,7 +250,6 @@ public:
                 s2->AddTriangle(s1->TriangleVertex(t, 0) + offset, s1->TriangleVertex(t, 1) + offset,
                                 s1->TriangleVertex(t, 2) + offset);
             s2->reset_vbo = VBO_ALL;
-            if (at >= 0) tree->Refresh(static_cast<std::size_t>(at));
         }
         return true;
     }
@@ -305,12 +267,12 @@ private:
             last_ = next;
             ++indexed_;
             const auto& brush = (*next)->brush;
-            if (TBrush::CompareBrushes(brush, brush) == 1) by_brush_[brush].Add(next->get());
+            if (TBrush::CompareBrushes(brush, brush) == 1) by_brush_[brush].push_back(next->get());
         }
     }
 
     TMesh& dest_;
-    std::unordered_map<std::shared_ptr<TBrush>, RoomTree, BrushHash, BrushEqual> by_brush_;
+    std::unordered_map<std::shared_ptr<TBrush>, std::vector<TSurface*>, BrushHash, BrushEqual> by_brush_;
     TList<TSurface>::Link last_{};  // link of the last surface indexed
     int indexed_ = 0;
     std::vector<SourceSurface> sources_;

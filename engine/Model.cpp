@@ -196,6 +196,15 @@ void AttachUnder(const std::shared_ptr<TEntity>& top, const std::shared_ptr<TMes
     }
 }
 
+// Calls f on each surface of `list` from position `from` (from 0) to its end: the ones added
+// since `from` were counted, found from the end of the list.
+template <class F>
+void ForEachFrom(TList<TSurface>& list, std::size_t from, F f) {
+    const std::size_t count = list.Count();
+    if (from >= count) return;  // none added
+    for (auto it = std::prev(list.end(), static_cast<std::ptrdiff_t>(count - from)); it != list.end(); ++it) f(**it);
+}
+
 // The four bone slots of an animation surface's vertices, kept in descending weight order.
 struct WeightSlots {
     int* no[4];
@@ -247,6 +256,9 @@ struct WeightIndex {
     }
     // Weights vertex `id` of every surface whose window holds it; the number of surfaces weighted.
     std::size_t Place(std::int64_t id, int bone, float weight) {
+        auto insert = [&](const Span& s) {
+            surfaces[static_cast<std::size_t>(s.surface)].Insert(static_cast<std::size_t>(id - s.begin), bone, weight);
+        };
         std::size_t placed = 0;
         if (chained) {
             if (id < 0 || static_cast<std::uint64_t>(id) >= head.size()) return 0;  // no surface holds it
@@ -263,13 +275,12 @@ struct WeightIndex {
                 if (after == spans.begin() || id >= std::prev(after)->end) return 0;  // no surface holds it
                 hint = static_cast<std::size_t>(std::prev(after) - spans.begin());
             }
-            const Span& s = spans[hint];
-            surfaces[static_cast<std::size_t>(s.surface)].Insert(static_cast<std::size_t>(id - s.begin), bone, weight);
+            insert(spans[hint]);
             placed = 1;
         } else {
             for (const Span& s : spans) {
                 if (id < s.begin || id >= s.end) continue;
-                surfaces[static_cast<std::size_t>(s.surface)].Insert(static_cast<std::size_t>(id - s.begin), bone, weight);
+                insert(s);
                 ++placed;
             }
         }
@@ -709,15 +720,11 @@ void B3DLoad::FinishSurface() {
 // UpdateNormals on the current mesh, done once per surface: the surfaces smoothed before are
 // final, and smoothing them again would give the same normals.
 void B3DLoad::SmoothNewSurfaces() {
-    const std::size_t count = mesh_->surf_list->Count();
-    if (smoothed_ >= count) return;  // nothing new
-    for (auto it = std::prev(mesh_->surf_list->end(), static_cast<std::ptrdiff_t>(count - smoothed_));
-         it != mesh_->surf_list->end(); ++it) {
-        TSurface& s = **it;
+    ForEachFrom(*mesh_->surf_list, smoothed_, [&](TSurface& s) {
         if (s.no_tris > 0) Spend(static_cast<std::size_t>(std::max(s.no_verts, 0)), LoadBudget::kSmoothBytes);
         smooth_surface_normals(s);
-    }
-    smoothed_ = count;
+    });
+    smoothed_ = mesh_->surf_list->Count();
 }
 
 void B3DLoad::Tris() {
@@ -773,11 +780,7 @@ void B3DLoad::Anim() {
     mesh_->anim_seqs_last[0] = frames;
     // One animation surface per surface: a later ANIM adds them only for the surfaces made
     // since, which are the last ones of the list.
-    const std::size_t count = mesh_->surf_list->Count(), paired = mesh_->anim_surf_list.Count();
-    if (paired >= count) return;  // every surface has one
-    for (auto it = std::prev(mesh_->surf_list->end(), static_cast<std::ptrdiff_t>(count - paired));
-         it != mesh_->surf_list->end(); ++it) {
-        const TSurface& s = **it;
+    ForEachFrom(*mesh_->surf_list, mesh_->anim_surf_list.Count(), [&](const TSurface& s) {
         const auto n = static_cast<std::size_t>(std::max(s.no_verts, 0)) + 1;
         Spend(1, LoadBudget::kSurfaceBytes);
         Spend(n, LoadBudget::kAnimVertexBytes);
@@ -789,7 +792,7 @@ void B3DLoad::Anim() {
         for (auto* v : {&a->vert_bone1_no, &a->vert_bone2_no, &a->vert_bone3_no, &a->vert_bone4_no}) v->assign(n, 0);
         for (auto* v : {&a->vert_weight1, &a->vert_weight2, &a->vert_weight3, &a->vert_weight4}) v->assign(n, 0.0f);
         mesh_->anim_surf_list.AddLast(std::move(a));
-    }
+    });
 }
 
 // Grows every array of `k` to `frames` entries (no flags, zero values). Past their capacity
@@ -834,9 +837,7 @@ void B3DLoad::IndexWeights() {
     };
     Room(x.surfaces, count);
     Room(x.first, count);
-    for (auto it = std::prev(mesh_->anim_surf_list.end(), static_cast<std::ptrdiff_t>(count - x.joined));
-         it != mesh_->anim_surf_list.end(); ++it) {
-        TSurface& a = **it;
+    ForEachFrom(mesh_->anim_surf_list, x.joined, [&](TSurface& a) {
         const auto number = static_cast<std::int32_t>(x.surfaces.size());
         x.surfaces.push_back({{a.vert_bone1_no.data(), a.vert_bone2_no.data(), a.vert_bone3_no.data(),
                                a.vert_bone4_no.data()},
@@ -844,20 +845,20 @@ void B3DLoad::IndexWeights() {
                                a.vert_weight4.data()}});
         x.first.push_back(0);
         // The ids vmin..vmax, as far as the surface has vertices for them.
-        if (a.vmin < 0 || a.vmin > a.vmax) continue;  // no triangles: no window
+        if (a.vmin < 0 || a.vmin > a.vmax) return;  // no triangles: no window
         const std::int64_t n = std::min<std::int64_t>(std::int64_t{a.vmax} - a.vmin + 1,
                                                       static_cast<std::int64_t>(a.vert_bone1_no.size()));
-        if (n <= 0) continue;  // no vertices
+        if (n <= 0) return;  // no vertices
         const WeightIndex::Span span{a.vmin, a.vmin + n, number};
         if (x.chained) {
             chain(span, 0);
-            continue;
+            return;
         }
         x.ordered = x.ordered && (x.spans.empty() || span.begin >= x.spans.back().end);
         if (x.ordered || x.spans.size() < WeightIndex::kWalked) {
             Room(x.spans, x.spans.size() + 1);
             x.spans.push_back(span);
-            continue;
+            return;
         }
         // Too many windows that overlap or come out of order to walk: chains from now on, the
         // links of the windows so far made at once.
@@ -867,7 +868,7 @@ void B3DLoad::IndexWeights() {
         for (const auto& s : x.spans) chain(s, links -= static_cast<std::size_t>(s.end - s.begin));
         chain(span, 0);
         x.spans.clear();
-    }
+    });
     x.joined = count;
 }
 

@@ -58,9 +58,8 @@ TEST_F(ModelLowMemory, TheFileIsHeldOnce) {
 b3d::Writer SharedVertices(int verts, const std::function<void(b3d::Writer&)>& tris) {
     b3d::Writer w;
     w.Header().Begin("BRUS").Int(0).Brush("a", 1, 0, 0, 1, 0, 1, 0, {}).Brush("b", 0, 1, 0, 1, 0, 1, 0, {}).End();
-    w.Node("m").Begin("MESH").Int(-1).Begin("VRTS").Ints({0, 0, 0});
-    for (int i = 0; i < verts; ++i) w.Floats({float(i % 256), float(i / 256), 0});
-    w.End();
+    w.Node("m").Begin("MESH").Int(-1);
+    b3d::shapes::GridVertices(w, verts);
     tris(w);
     w.End().Anim(10).End().End();
     return w;
