@@ -6,11 +6,13 @@
 namespace kestrel {
 
 // Bytes a model file may make a load allocate, and weights it may place: a floor for small and
-// sparsely keyed files, plus an amount per byte of the file. Charges are made before the
-// allocation (a repeated image's once it is loaded) and never refunded; an array that grows is
-// charged whole at each growth (a key table its growth, keeping room for the copy that moves),
-// so what a load holds at once stays within what it was charged. Real models stay well within
-// it: a keyed frame takes at least 16 bytes of file, a vertex at least 12.
+// sparsely keyed files, plus an amount per byte of the file. What a load holds at once is
+// charged: each allocation before it is made, and given back once the load frees it (scratch,
+// an array's old block after it grows), so the bytes charged and not given back bound what the
+// load holds at any time, however much it held before. An array that grows is charged its new
+// block while the old one still stands (a key table its growth, keeping room for the copy that
+// moves). Real models stay well within it: a keyed frame takes at least 16 bytes of file, a
+// vertex at least 12.
 //
 // What a load fills, and what charges or bounds it:
 // - meshes, grouping meshes and bones: kEntityBytes each (the object with its matrices, brush
@@ -20,11 +22,13 @@ namespace kestrel {
 //   and kAnimVertexBytes each; a brush name painted into a mesh or surface: its length when the
 //   copy needs memory of its own;
 // - the vertex table of the last VRTS chunk: kVertexBytes a slot, charged as it grows;
-// - smoothed normals of a surface without normals in the file: kSmoothBytes of scratch a vertex;
+// - smoothed normals of a surface without normals in the file: kSmoothBytes of scratch a vertex
+//   while that surface is smoothed, given back after;
 // - key tables: kKeyCellBytes a frame of a bone, charged as they grow;
 // - a mesh's bone table, the weight index (per animation surface; past a few overlapping
-//   windows, per vertex id and a link per animation-surface vertex), the tables of textures,
-//   brushes, image files and entities made: their slots, charged as they grow;
+//   windows, per vertex id and a link per animation-surface vertex; given back when the next
+//   mesh starts its own), the tables of textures, brushes, image files and entities made: their
+//   slots, charged as they grow;
 // - brushes: kBrushBytes each and their names;
 // - textures: a texture made from an image file the load had already read is charged
 //   kTextureBytes, its names and the bytes of its kept image and uploaded levels. The first
@@ -63,6 +67,8 @@ public:
         left_ -= count * unit_bytes;
         return true;
     }
+    // Gives back `count` items of `unit_bytes` charged before and since freed.
+    void Refund(std::size_t count, std::size_t unit_bytes) { left_ += count * unit_bytes; }
     // Bytes not yet spent.
     std::size_t Left() const { return left_; }
 

@@ -199,65 +199,109 @@ struct BrushEqual {
     }
 };
 
-// The first of `surfaces` (equal brushes, in surface order) with room for `verts` more vertices;
-// null when none has. A surface passed over holds more than kMaxSurfaceVerts - verts vertices,
-// so a scan passes few: at most the vertices merged so far / (kMaxSurfaceVerts - verts).
-TSurface* FirstWithRoom(const std::vector<TSurface*>& surfaces, int verts) {
-    for (TSurface* s : surfaces)
-        if (s->no_verts <= kMaxSurfaceVerts - verts) return s;
-    return nullptr;
-}
-
-// A source surface with the counts it had when its mesh's addition began.
-struct SourceSurface {
+// A destination surface with the counts it will have once the sources planned so far are in.
+struct Target {
     TSurface* surf;
     int verts, tris;
 };
 
+// The first of `targets` (equal brushes, in surface order) with room for `verts` more vertices;
+// null when none has. A target passed over will hold more than kMaxSurfaceVerts - verts
+// vertices, so a scan passes few: at most the vertices merged so far / (kMaxSurfaceVerts - verts).
+Target* FirstWithRoom(std::vector<Target>& all, const std::vector<std::size_t>& targets, int verts) {
+    for (const std::size_t t : targets)
+        if (all[t].verts <= kMaxSurfaceVerts - verts) return &all[t];
+    return nullptr;
+}
+
+// Grows the per-vertex arrays of `s` to exactly `verts` vertices and its triangles to `tris`,
+// when it has less, so that AddVertex and AddTriangle fill them without growing.
+void ReserveExactly(TSurface& s, int verts, int tris) {
+    auto grow = [](auto& a, std::size_t n) {
+        if (a.size() >= n) return;  // room already
+        a.reserve(n);
+        a.resize(n);
+    };
+    if (verts >= s.vert_array_size) {
+        const auto n = static_cast<std::size_t>(verts) + 1;  // AddVertex keeps a slot past the count
+        grow(s.vert_coords, 3 * n);
+        grow(s.vert_tex_coords0, 2 * n);
+        grow(s.vert_tex_coords1, 2 * n);
+        grow(s.vert_norm, 3 * n);
+        grow(s.vert_col, 4 * n);
+        s.vert_array_size = verts + 1;
+    }
+    if (tris >= s.tri_array_size) {
+        grow(s.tris, 3 * (static_cast<std::size_t>(tris) + 1));
+        s.tri_array_size = tris + 1;
+    }
+}
+
+// A source surface with the counts it had when its mesh was added, and where it goes.
+struct SourceSurface {
+    const TSurface* surf;
+    int verts, tris;
+    std::size_t target;  // in SurfaceMerger's targets
+    int offset;          // vertices of the target before this source's
+};
+
 // Merges meshes into one destination as TMesh::AddMesh does, keeping an index of the
 // destination's surfaces 1..CountSurfaces() by brush across any number of additions, so no
-// addition rescans the destination. While the merger lives the destination's surfaces may
-// change only through Add.
+// addition rescans the destination. Sources are planned as they are added and copied by Finish,
+// each destination surface grown once to the size it ends with: the merged copy holds no spare
+// room. Between the first Add and Finish the sources and the destination may change only
+// through this merger.
 class SurfaceMerger {
 public:
     explicit SurfaceMerger(TMesh& dest) : dest_(dest) {}
 
-    // Appends src's non-empty surfaces 1..CountSurfaces() (counts taken first, so src may be
-    // the destination). False, adding nothing, when src or the destination is freed.
+    // Plans src's non-empty surfaces 1..CountSurfaces() (counts taken now, so src may be the
+    // destination); new destination surfaces are made at once. False, adding nothing, when src
+    // or the destination is freed.
     bool Add(const TMesh& src) {
         if (src.Freed() || dest_.Freed()) return false;
-        sources_.clear();
         int n = src.CountSurfaces();
         for (const auto& s : *src.surf_list) {
             if (n-- == 0) break;
-            sources_.push_back({s.get(), s->no_verts, s->no_tris});
-        }
-        for (const auto& [s1, verts, tris] : sources_) {
+            const int verts = s->no_verts, tris = s->no_tris;
             if (verts == 0 && tris == 0) continue;
             Sync();
-            TSurface* s2 = nullptr;
-            if (TBrush::CompareBrushes(s1->brush, s1->brush) == 1) {
-                const auto it = by_brush_.find(s1->brush);
-                if (it != by_brush_.end()) s2 = FirstWithRoom(it->second, verts);
+            Target* t = nullptr;
+            if (TBrush::CompareBrushes(s->brush, s->brush) == 1) {
+                const auto it = by_brush_.find(s->brush);
+                if (it != by_brush_.end()) t = FirstWithRoom(targets_, it->second, verts);
             }
-            const int offset = s2 ? s2->no_verts : 0;
-            if (!s2) {
-                s2 = dest_.CreateSurface(nullptr).get();
-                if (s1->brush) s2->brush = s1->brush->Copy();
+            if (!t) {
+                const auto made = dest_.CreateSurface(nullptr);
+                if (s->brush) made->brush = s->brush->Copy();
+                Sync();  // indexes it: the list's last
+                t = &targets_.back();
             }
-            for (int v = 0; v < verts; ++v) CopyVertex(*s1, v, *s2);
-            for (int t = 0; t < tris; ++t)
-                s2->AddTriangle(s1->TriangleVertex(t, 0) + offset, s1->TriangleVertex(t, 1) + offset,
-                                s1->TriangleVertex(t, 2) + offset);
-            s2->reset_vbo = VBO_ALL;
+            sources_.push_back({s.get(), verts, tris, static_cast<std::size_t>(t - targets_.data()), t->verts});
+            t->verts += verts;
+            t->tris += tris;
         }
         return true;
     }
 
+    // Copies every planned source into its destination surface, in the order planned.
+    void Finish() {
+        for (const Target& t : targets_) ReserveExactly(*t.surf, t.verts, t.tris);
+        for (const auto& [s1, verts, tris, target, offset] : sources_) {
+            TSurface& s2 = *targets_[target].surf;
+            for (int v = 0; v < verts; ++v) CopyVertex(*s1, v, s2);
+            for (int t = 0; t < tris; ++t)
+                s2.AddTriangle(s1->TriangleVertex(t, 0) + offset, s1->TriangleVertex(t, 1) + offset,
+                               s1->TriangleVertex(t, 2) + offset);
+            s2.reset_vbo = VBO_ALL;
+        }
+        sources_.clear();
+    }
+
 private:
-    // Indexes the destination's surfaces up to its current count, in list order. Links stay
-    // valid while surfaces are only appended; a brush holding NaN matches nothing, so its
-    // surface is left out.
+    // Makes the destination's surfaces up to its current count targets, in list order. Links
+    // stay valid while surfaces are only appended; a brush holding NaN matches nothing, so its
+    // surface is left out of the index.
     void Sync() {
         auto& list = *dest_.surf_list;
         const int count = dest_.CountSurfaces();
@@ -266,13 +310,15 @@ private:
             if (next == list.end()) break;
             last_ = next;
             ++indexed_;
-            const auto& brush = (*next)->brush;
-            if (TBrush::CompareBrushes(brush, brush) == 1) by_brush_[brush].push_back(next->get());
+            TSurface& s = **next;
+            targets_.push_back({&s, s.no_verts, s.no_tris});
+            if (TBrush::CompareBrushes(s.brush, s.brush) == 1) by_brush_[s.brush].push_back(targets_.size() - 1);
         }
     }
 
     TMesh& dest_;
-    std::unordered_map<std::shared_ptr<TBrush>, std::vector<TSurface*>, BrushHash, BrushEqual> by_brush_;
+    std::vector<Target> targets_;  // the destination's surfaces, in list order
+    std::unordered_map<std::shared_ptr<TBrush>, std::vector<std::size_t>, BrushHash, BrushEqual> by_brush_;
     TList<TSurface>::Link last_{};  // link of the last surface indexed
     int indexed_ = 0;
     std::vector<SourceSurface> sources_;
@@ -299,6 +345,7 @@ int TMesh::AddMesh(const std::shared_ptr<TMesh>& dest) {
     assert(dest && "TMesh::AddMesh: null destination");
     SurfaceMerger merger(*dest);
     merger.Add(*this);
+    merger.Finish();
     dest->GeometryChanged();
     return 0;
 }
@@ -310,6 +357,7 @@ std::shared_ptr<TMesh> TMesh::CollapseAnimMesh(std::shared_ptr<TMesh> dest) {
     SurfaceMerger merger(*dest);  // one index for the whole tree
     bool added = merger.Add(*this);
     added |= CollapseBelow(shared_from_this(), merger);
+    merger.Finish();
     if (added) dest->GeometryChanged();
     return dest;
 }
@@ -317,7 +365,9 @@ std::shared_ptr<TMesh> TMesh::CollapseAnimMesh(std::shared_ptr<TMesh> dest) {
 std::shared_ptr<TMesh> TMesh::CollapseChildren(const std::shared_ptr<TEntity>& ent, std::shared_ptr<TMesh> dest) {
     assert(dest && "TMesh::CollapseChildren: null destination");
     SurfaceMerger merger(*dest);
-    if (CollapseBelow(ent, merger)) dest->GeometryChanged();
+    const bool added = CollapseBelow(ent, merger);
+    merger.Finish();
+    if (added) dest->GeometryChanged();
     return dest;
 }
 

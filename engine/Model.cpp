@@ -325,13 +325,21 @@ private:
     void Spend(std::size_t count, std::size_t unit_bytes) {
         if (!budget_.Charge(count, unit_bytes)) Invalid();  // far more than the file can describe
     }
-    // Capacity for `n` items in `v`, growing geometrically; each new array is charged whole.
+    // Capacity for `n` items in `v`, growing geometrically: the new array is charged, the old
+    // one given back once it is freed.
     template <class T>
     void Room(std::vector<T>& v, std::size_t n) {
         if (n <= v.capacity()) return;  // it fits
-        const std::size_t cap = std::max(n, 2 * v.capacity());
+        const std::size_t old = v.capacity(), cap = std::max(n, 2 * old);
         Spend(cap, sizeof(T));
         v.reserve(cap);
+        budget_.Refund(old, sizeof(T));
+    }
+    // Frees `v`, which Room grew, and gives back its charge.
+    template <class T>
+    void Release(std::vector<T>& v) {
+        budget_.Refund(v.capacity(), sizeof(T));
+        std::vector<T>().swap(v);
     }
     // Charges the copy of `from` into `into` when it needs memory of its own.
     void SpendCopy(const std::string& into, const std::string& from) {
@@ -658,8 +666,10 @@ void B3DLoad::Vrts(std::int32_t length) {
     const std::int64_t body = std::clamp<std::int64_t>(std::int64_t{length} - 12, 0, in_.Remaining());
     auto reserve = [&](std::size_t n) {
         if (n <= verts_.room) return;  // the arrays hold it already
+        const std::size_t old = verts_.room;
         Spend(n, LoadBudget::kVertexBytes);
         verts_.Reserve(n);
+        budget_.Refund(old, LoadBudget::kVertexBytes);
     };
     reserve(static_cast<std::size_t>(body / record));
 
@@ -718,11 +728,14 @@ void B3DLoad::FinishSurface() {
 }
 
 // UpdateNormals on the current mesh, done once per surface: the surfaces smoothed before are
-// final, and smoothing them again would give the same normals.
+// final, and smoothing them again would give the same normals. The scratch of one surface is
+// held while it is smoothed.
 void B3DLoad::SmoothNewSurfaces() {
     ForEachFrom(*mesh_->surf_list, smoothed_, [&](TSurface& s) {
-        if (s.no_tris > 0) Spend(static_cast<std::size_t>(std::max(s.no_verts, 0)), LoadBudget::kSmoothBytes);
+        const auto scratch = s.no_tris > 0 ? static_cast<std::size_t>(std::max(s.no_verts, 0)) : 0;
+        Spend(scratch, LoadBudget::kSmoothBytes);
         smooth_surface_normals(s);
+        budget_.Refund(scratch, LoadBudget::kSmoothBytes);
     });
     smoothed_ = mesh_->surf_list->Count();
 }
@@ -816,7 +829,11 @@ void B3DLoad::GrowKeys(TAnimationKeys& k, std::size_t frames, std::size_t room) 
 // afresh, surfaces a later ANIM chunk added join it.
 void B3DLoad::IndexWeights() {
     WeightIndex& x = weights_;
-    if (x.mesh != mesh_.get()) x.Reset(mesh_.get());
+    if (x.mesh != mesh_.get()) {
+        // A new mesh: the last one's index is freed.
+        Release(x.surfaces), Release(x.spans), Release(x.first), Release(x.head), Release(x.links);
+        x.Reset(mesh_.get());
+    }
     const std::size_t count = mesh_->anim_surf_list.Count();
     if (x.joined >= count) return;  // up to date
     // Links for the ids of `span`, room for `more` after them.

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/LoadBudget.h"
 #include "engine/Mesh.h"
@@ -160,6 +161,117 @@ TEST_F(ModelLowMemory, ALoadHoldsWithinItsAllowance) {
         if (c.surfaces == 0) {
             EXPECT_EQ(CountEntities(), 0);
         }
+        ResetWorld();
+    }
+}
+
+// Smoothing needs scratch only while one surface is smoothed: files without normals whose many
+// surfaces each span a large block load as the same files with normals do, smoothed as
+// UpdateNormals smooths the loaded mesh.
+TEST_F(ModelLowMemory, FilesWithoutNormalsLoadWithinTheirAllowance) {
+    struct Case {
+        const char* name;
+        std::function<b3d::Writer()> write;
+        int surfaces;
+    };
+    const Case cases[] = {
+        {"35 materials spread over 20,000 vertices, 20 bones keyed at 301 frames",
+         [] { return b3d::shapes::SkinnedLayout(20000, 35, true, 20, 300, false); }, 35},
+        {"30 one-triangle surfaces of two brushes, each spanning 20,000 vertices",
+         [] {
+             b3d::Writer w;
+             w.Header().Begin("BRUS").Int(0).Brush("a", 1, 0, 0, 1, 0, 1, 0, {}).Brush("b", 0, 1, 0, 1, 0, 1, 0, {});
+             w.End().Node("m").Begin("MESH").Int(-1);
+             b3d::shapes::GridVertices(w, 20000);
+             for (int i = 0; i < 30; ++i) w.Begin("TRIS").Int(i % 2).Ints({0, 19999, 1 + 600 * i}).End();
+             return w.End().End().End();
+         },
+         30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const b3d::Writer w = c.write();
+        const std::string file = Save("model.b3d", w);
+        std::shared_ptr<TMesh> mesh;
+        {
+            AllocationLimit watch;
+            EXPECT_NO_THROW(mesh = TModel::LoadAnimB3D(file, nullptr));
+            EXPECT_LE(watch.PeakHeld(), LoadBudget::HeldLimit(w.bytes.size()));
+        }
+        ASSERT_TRUE(mesh);
+        ASSERT_EQ(mesh->CountSurfaces(), c.surfaces);
+        auto normals = [&] {
+            std::vector<float> all;
+            for (const auto& s : *mesh->surf_list) all.insert(all.end(), s->vert_norm.begin(), s->vert_norm.end());
+            return all;
+        };
+        const std::vector<float> loaded = normals();
+        mesh->UpdateNormals();
+        EXPECT_EQ(loaded, normals());
+        EXPECT_NE(mesh->GetSurface(1)->VertexNZ(0), 0.0f);  // smoothed, not left as read
+        mesh.reset();
+        ResetWorld();
+    }
+}
+
+// LoadMesh holds the model as read beside its merged copy, and LoadAnimSeq the model beside the
+// key frames it adds to the target: neither holds more than twice what one load of the file
+// may.
+TEST_F(ModelLowMemory, LoadMeshAndLoadAnimSeqHoldAtMostTwiceALoad) {
+    // 30 one-triangle surfaces of two brushes, each spanning all 65,536 vertices: no two merge.
+    b3d::Writer wide;
+    wide.Header().Begin("BRUS").Int(0).Brush("a", 1, 0, 0, 1, 0, 1, 0, {}).Brush("b", 0, 1, 0, 1, 0, 1, 0, {});
+    wide.End().Node("m").Begin("MESH").Int(-1).Begin("VRTS").Ints({1, 0, 0});
+    for (int i = 0; i < 65536; ++i) wide.Floats({float(i % 256), float(i / 256), 0, 0, 0, 1});
+    wide.End();
+    for (int i = 0; i < 30; ++i) wide.Begin("TRIS").Int(i % 2).Ints({0, 1, 65535}).End();
+    wide.End().End().End();
+    // 16 windows of 4,096 vertices alternating two brushes: they merge into two surfaces.
+    const b3d::Writer windows = SharedVertices(65536, [](b3d::Writer& w) {
+        for (int s = 0; s < 16; ++s) {
+            w.Begin("TRIS").Int(s % 2);
+            for (int k = s * 4096; k + 2 < (s + 1) * 4096; ++k) w.Ints({k, k + 1, k + 2});
+            w.End();
+        }
+    });
+    // A bone keyed at frame 900,000: its table is near a load's allowance.
+    auto keyed = [](int frame) {
+        b3d::Writer w;
+        w.Header().Node("m").Begin("MESH").Int(-1);
+        b3d::shapes::GridVertices(w, 3);
+        w.Begin("TRIS").Int(-1).Ints({0, 1, 2}).End().End().Anim(1);
+        w.Node("b").Begin("BONE").Int(0).Float(1).End().Begin("KEYS").Int(1).Int(frame).Floats({0, 0, 0});
+        return w.End().End().End().End();
+    };
+    struct Case {
+        const char* name;
+        b3d::Writer file;
+        bool seq;  // LoadAnimSeq into a model of the same skeleton, else LoadMesh
+        int surfaces, vertices;
+    };
+    const Case cases[] = {
+        {"LoadMesh: 30 surfaces of 65,536 vertices", wide, false, 30, 30 * 65536},
+        {"LoadMesh: 16 windows into two surfaces", windows, false, 2, 65536},
+        {"LoadAnimSeq: 900,000 frames", keyed(900000), true, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = Save("model.b3d", c.file);
+        std::shared_ptr<TMesh> mesh = c.seq ? TModel::LoadAnimB3D(Save("target.b3d", keyed(1)), nullptr) : nullptr;
+        {
+            AllocationLimit watch;
+            if (c.seq) {
+                ASSERT_TRUE(mesh);
+                EXPECT_EQ(mesh->LoadAnimSeq(file), 1);
+            } else {
+                mesh = TMesh::LoadMesh(file, nullptr);
+            }
+            EXPECT_LE(watch.PeakHeld(), 2 * LoadBudget::HeldLimit(c.file.bytes.size()));
+        }
+        ASSERT_TRUE(mesh);
+        EXPECT_EQ(mesh->CountSurfaces(), c.surfaces);
+        EXPECT_EQ(mesh->CountVertices(), c.vertices);
+        mesh.reset();
         ResetWorld();
     }
 }

@@ -96,22 +96,26 @@ inline Writer ManyBrushSurfaces(int brushes, int surfaces) {
     return w.End().End().End();
 }
 
-// A skinned mesh as exporters write large ones: `verts` vertices (rows of 100, with normals and
-// one uv set) in `surfaces` surfaces of their own rows or, `spread`, in `surfaces` surfaces
-// (materials) whose triangles spread over the whole block; weighted along x to `bones` bones
-// (two weights a vertex) in chains of ten, each keyed in position and rotation at every frame
-// 0..frames.
-inline Writer SkinnedLayout(int verts, int surfaces, bool spread, int bones, int frames) {
+// A skinned mesh as exporters write large ones: `verts` vertices (rows of 100, with normals
+// unless `normals` is false, and one uv set) in `surfaces` surfaces of their own rows or,
+// `spread`, in `surfaces` surfaces (materials) whose triangles spread over the whole block;
+// weighted along x to `bones` bones (two weights a vertex) in chains of ten, each keyed in
+// position and rotation at every frame 0..frames.
+inline Writer SkinnedLayout(int verts, int surfaces, bool spread, int bones, int frames, bool normals = true) {
     Writer w;
     w.Header().Begin("BRUS").Int(0);
     for (int s = 0; s < surfaces; ++s) w.Brush("m" + std::to_string(s), 1, float(s) / surfaces, 1, 1, 0, 1, 0, {});
     w.End().Node("body").Begin("MESH").Int(-1);
     constexpr int kRow = 100;  // vertices along x; rows along y
     const int rows = verts / kRow;
-    w.Begin("VRTS").Ints({1, 1, 2});
+    w.Begin("VRTS").Ints({normals ? 1 : 0, 1, 2});
     for (int v = 0; v < rows * kRow; ++v) {
         const float x = float(v % kRow) / kRow * bones, y = float(v / kRow) * 0.01f;
-        w.Floats({x, y, 0, 0, 0, -1, x / bones, y});
+        if (normals) {
+            w.Floats({x, y, 0, 0, 0, -1, x / bones, y});
+        } else {
+            w.Floats({x, y, 0, x / bones, y});
+        }
     }
     w.End();
     // Quad (row r, column c) for r < rows - 1, c < kRow - 1: surface by block of rows, or, spread,
