@@ -159,6 +159,7 @@ public:
     // sequence number, or 0, changing nothing, when the path names nothing, the file's root is
     // no mesh, either side has no animation, or the frames the bones' tables gain pass the
     // LoadBudget of the file's size. Raises as TModel::LoadAnimB3D does for a broken file.
+    // Holds at most twice LoadBudget::HeldLimit of the file: the load, and the frames added.
     int LoadAnimSeq(const std::string& file);
 
     // Appearance: the entity's own brush (surface brushes are not touched unless stated).

@@ -58,7 +58,8 @@ public:
     static std::shared_ptr<TMesh> CreateMesh(const std::shared_ptr<TEntity>& parent = nullptr);
     // A model file collapsed into one new mesh under `parent`, class "Mesh", listed as
     // CreateMesh lists it; the loaded hierarchy is freed. Null when the file's root is no mesh.
-    // A missing file gives a collapsed cube. Raises as TModel::LoadAnimB3D does.
+    // A missing file gives a collapsed cube. Raises as TModel::LoadAnimB3D does. Holds at most
+    // twice LoadBudget::HeldLimit of the file: the load, and its copy without spare room.
     static std::shared_ptr<TMesh> LoadMesh(const std::string& file, const std::shared_ptr<TEntity>& parent = nullptr);
     // A model file with its hierarchy, bones and animation, under `parent` (TModel::LoadAnimB3D).
     // A name ending exactly ".3ds" is read with every ".3ds" in it replaced by ".b3d". When no
@@ -81,6 +82,7 @@ public:
     // Appends each non-empty surface to the first destination surface with an equal brush and
     // room (at most 65536 vertices after; triangle numbers offset by its vertex count), else to
     // a new one with a copy of the brush. Counts are taken first: a mesh may be added to itself.
+    // Each destination surface grows once, to exactly the size it ends with.
     int AddMesh(const std::shared_ptr<TMesh>& dest);
     // Reverses every triangle and normal of every listed surface.
     int FlipMesh();
