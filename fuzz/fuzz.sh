@@ -10,7 +10,9 @@
 # input; one that runs longer fails the run like a crash, for work out of proportion to the
 # input (a seed loads in well under a second). Model inputs may be up to 128 KB from the
 # start, where libFuzzer would stay near the largest seed: the shapes whose cost outgrows
-# their file pass the load allowance only past some 60 KB.
+# their file pass the load allowance only past some 60 KB. The model target opens the engine's
+# window when there is an X display (scripts/test.sh starts one first), so texture records
+# load and upload; the GL stack's own leaks and shader cache are handled as in the tests.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -46,7 +48,9 @@ for t in "${targets[@]}"; do
         fuzz_texture_prepare) seed_dir="$seeds/texture" ;;
         *) seed_dir="$seeds/image" ;;
     esac
-    ASAN_OPTIONS="quarantine_size_mb=64${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+    MESA_SHADER_CACHE_DISABLE=true \
+    ASAN_OPTIONS="quarantine_size_mb=64:intercept_tls_get_addr=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+    LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
         "$build/fuzz/$t" -max_total_time="$seconds" -rss_limit_mb=512 -malloc_limit_mb=512 -timeout=5 \
         -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" "${extra[@]}" "$corpus" "$seed_dir" \
         >"$build/logs/$t.log" 2>&1 &

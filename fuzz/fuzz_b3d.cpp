@@ -1,8 +1,11 @@
 // B3D model reader: a file made of the input, loaded, then posed, skinned, copied and collapsed,
 // which is what loaded data feeds. Failures must come as KestrelError and leave no entity or
-// texture behind; a load, kept or refused, may hold at most its LoadBudget::HeldLimit at once;
-// a loaded mesh's surfaces must hold every vertex their triangles name; freeing the result
-// (and its copy) must leave no entity listed.
+// texture behind; a load, kept or refused, may hold at most its LoadBudget::HeldLimit at once
+// (the driver's part of its textures included: every malloc counts); a loaded mesh's surfaces
+// must hold every vertex their triangles name; freeing the result (and its copy) must leave no
+// entity listed. The model sits in a folder of its own beside three images its texture records
+// may name, "skin.png" (4 x 4), "one.png" (1 x 1) and "cube.png" (six 1 x 1 faces); with an X
+// display the engine's window is opened, so that they load and upload as in a program.
 
 #include <sanitizer/allocator_interface.h>
 
@@ -12,18 +15,42 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ScratchFile.h"
+#include <filesystem>
+#include <string>
+
 #include "engine/Animation.h"
 #include "engine/Global.h"
 #include "engine/LoadBudget.h"
 #include "engine/Mesh.h"
 #include "engine/Model.h"
 #include "engine/Surface.h"
+#include "platform/pixmap.h"
 #include "platform/system.h"
 
 using namespace kestrel;
 
 namespace {
+
+// The folder of this process's model file and images, made on first use, removed at exit.
+const std::filesystem::path& Folder() {
+    static const std::filesystem::path dir = [] {
+        char name[] = "/tmp/kestrel-fuzz-b3d-XXXXXX";
+        if (!mkdtemp(name)) std::abort();
+        return std::filesystem::path(name);
+    }();
+    // Registered once `dir` is complete, so it runs before `dir` is destroyed.
+    static const bool removed_at_exit = std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(Folder(), ignored);
+    }) == 0;
+    (void)removed_at_exit;
+    return dir;
+}
+
+const std::string& ModelPath() {
+    static const std::string path = (Folder() / "model.b3d").string();
+    return path;
+}
 
 // Bytes allocated and not freed since the watch began (frees of older blocks count against
 // it), and their peak, kept by the sanitizer's allocation hooks while `g_watching`.
@@ -58,7 +85,7 @@ std::shared_ptr<TMesh> WatchedLoad(std::size_t size) {
         }
         std::size_t size;
     } watch(size);
-    return TModel::LoadAnimB3D(ScratchPath(), nullptr);
+    return TModel::LoadAnimB3D(ModelPath(), nullptr);
 }
 
 void Exercise(const std::shared_ptr<TMesh>& mesh) {
@@ -80,11 +107,24 @@ void Exercise(const std::shared_ptr<TMesh>& mesh) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!__sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree)) std::abort();
+    const struct {
+        const char* name;
+        int width, height;
+    } images[] = {{"skin.png", 4, 4}, {"one.png", 1, 1}, {"cube.png", 6, 1}};
+    for (const auto& image : images) {
+        PixmapPtr p = pixmap_create(image.width, image.height, PF_RGBA8888);
+        if (!p || !pixmap_save_png(*p, (Folder() / image.name).string(), 0)) std::abort();
+    }
+    if (std::getenv("DISPLAY")) {
+        TGlobal::Graphics3D(64, 64, 0, 2, 0, -1);
+    } else {
+        std::fprintf(stderr, "fuzz_b3d: no X display: texture records load no image\n");
+    }
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::FILE* f = std::fopen(ScratchPath().c_str(), "wb");
+    std::FILE* f = std::fopen(ModelPath().c_str(), "wb");
     if (!f) std::abort();
     if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
     std::fclose(f);

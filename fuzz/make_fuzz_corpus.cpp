@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <iterator>
@@ -464,6 +465,36 @@ int main(int argc, char** argv) {
         w.Node("body").Begin("MESH").Int(0);
         Strip(w, 3).Begin("TRIS").Int(0).Ints({0, 1, 2}).End().End().End().End();
         Save(b3d_dir / "one-image-many-records.b3d", w.bytes);
+    }
+    {
+        // 600 vertices without normals within a micrometre of the origin (x the k-th subnormal
+        // float) under one triangle: every position within the smoothing tolerance of the rest.
+        b3d::Writer w;
+        w.Header().Node("cluster").Begin("MESH").Int(-1).Begin("VRTS").Ints({0, 0, 0});
+        for (std::uint32_t k = 0; k < 600; ++k) {
+            float x;
+            std::memcpy(&x, &k, sizeof x);
+            w.Floats({x, 0, 0});
+        }
+        w.End().Begin("TRIS").Int(-1).Ints({0, 300, 599}).End().End().End().End();
+        Save(b3d_dir / "crowded-cluster.b3d", w.bytes);
+    }
+    // Many records of one tiny image, each with its own offset, so that each is a texture of
+    // its own: 200 cube maps of six 1 x 1 faces, and 300 plain 1 x 1 images. The brush uses
+    // the first and the last.
+    const struct {
+        const char* file;
+        const char* image;
+        int flags, records;
+    } records[] = {{"cube-map-records.b3d", "cube.png", 128 | 1, 200}, {"one-pixel-records.b3d", "one.png", 1, 300}};
+    for (const auto& r : records) {
+        b3d::Writer w;
+        w.Header().Begin("TEXS");
+        for (int i = 0; i < r.records; ++i) w.Texture(r.image, r.flags, 2, 0.001f * float(i));
+        w.End().Begin("BRUS").Int(2).Brush("skin", 1, 1, 1, 1, 0, 1, 0, {0, r.records - 1}).End();
+        w.Node("body").Begin("MESH").Int(0);
+        Strip(w, 3).Begin("TRIS").Int(0).Ints({0, 1, 2}).End().End().End().End();
+        Save(b3d_dir / r.file, w.bytes);
     }
     return 0;
 }
