@@ -80,7 +80,13 @@ public:
     }
 
 private:
-    float Value(const Item& it, int axis) const { return sign_[axis] * pos_[3 * static_cast<std::size_t>(it.v) + axis]; }
+    float Value(const Item& it, int axis) const {
+        return sign_[axis] * pos_[3 * static_cast<std::size_t>(it.v) + axis];
+    }
+    // Orders items by one axis.
+    auto AxisLess(int axis) const {
+        return [this, axis](const Item& a, const Item& b) { return Value(a, axis) < Value(b, axis); };
+    }
     bool NearOn(const Item& a, const Item& b) const {
         for (int k = 0; k < naxes_; ++k)
             if (!Near(Value(a, axes_[k]), Value(b, axes_[k]))) return false;
@@ -130,7 +136,7 @@ bool Grouper::Eligible(int v, int nan_set) const {
 
 // Greedy cells of one axis: a cell starts at its smallest value and takes every value near it.
 void Grouper::CutAxis(int axis) {
-    std::sort(items_.begin(), items_.end(), [&](const Item& a, const Item& b) { return Value(a, axis) < Value(b, axis); });
+    std::sort(items_.begin(), items_.end(), AxisLess(axis));
     int cell = 0;
     float start = Value(items_.front(), axis);
     for (Item& it : items_) {
@@ -246,8 +252,8 @@ void Grouper::ForEachNear(Item* d, Item* d_end, Item* q, Item* q_end, Hit hit) {
         return;
     }
     if (naxes_ == 2) {
-        std::sort(d, d_end, [&](const Item& a, const Item& b) { return Value(a, x) < Value(b, x); });
-        best_.resize(nd);
+        std::sort(d, d_end, AxisLess(x));
+        best_.assign(nd, 0.0f);
         best_[nd - 1] = Value(d[nd - 1], y);
         for (std::size_t i = nd - 1; i-- > 0;) best_[i] = std::max(best_[i + 1], Value(d[i], y));
         for (Item* b = q; b != q_end; ++b) {
@@ -263,7 +269,7 @@ void Grouper::ForEachNear(Item* d, Item* d_end, Item* q, Item* q_end, Hit hit) {
     auto by_x_down = [&](const Item& a, const Item& b) { return Value(a, x) > Value(b, x); };
     std::sort(d, d_end, by_x_down);
     std::sort(q, q_end, by_x_down);
-    keys_.resize(nd);
+    keys_.assign(nd, 0.0f);
     for (std::size_t i = 0; i < nd; ++i) keys_[i] = Value(d[i], y);
     std::sort(keys_.begin(), keys_.end());
     // -inf marks an empty range: no q lies at -inf on z, above a d.
@@ -273,8 +279,9 @@ void Grouper::ForEachNear(Item* d, Item* d_end, Item* q, Item* q_end, Hit hit) {
         const float bx = Value(*b, x), by = Value(*b, y);
         for (; inserted < nd && Near(Value(d[inserted], x), bx); ++inserted) {
             const Item& a = d[inserted];
-            // Tree slot n - 1 - rank, so that a prefix of slots is a suffix of ranks.
-            const auto rank = static_cast<std::size_t>(std::lower_bound(keys_.begin(), keys_.end(), Value(a, y)) - keys_.begin());
+            // Tree slot nd - rank (from 1), so that a prefix of slots is a suffix of ranks.
+            const auto rank =
+                static_cast<std::size_t>(std::lower_bound(keys_.begin(), keys_.end(), Value(a, y)) - keys_.begin());
             const float az = Value(a, z);
             for (std::size_t i = nd - rank; i <= nd; i += i & (~i + 1)) best_[i - 1] = std::max(best_[i - 1], az);
         }
@@ -291,8 +298,8 @@ void Grouper::ForEachNear(Item* d, Item* d_end, Item* q, Item* q_end, Hit hit) {
 // pair is linked through those two.
 void Grouper::JoinChain(Item* d, Item* d_end, Item* q, Item* q_end) {
     const int x = axes_[0];
-    const Item* top = std::max_element(d, d_end, [&](const Item& a, const Item& b) { return Value(a, x) < Value(b, x); });
-    const Item* low = std::min_element(q, q_end, [&](const Item& a, const Item& b) { return Value(a, x) < Value(b, x); });
+    const Item* top = std::max_element(d, d_end, AxisLess(x));
+    const Item* low = std::min_element(q, q_end, AxisLess(x));
     const float tx = Value(*top, x), lx = Value(*low, x);
     if (!Near(tx, lx)) return;  // no pair is near
     for (Item* a = d; a != d_end; ++a)
@@ -366,7 +373,8 @@ std::vector<int> group_positions(int count, const float* positions) {
     Grouper g(count, positions);
     g.Run(0);
     bool any_nan = false;
-    for (std::size_t i = 0; i < 3 * static_cast<std::size_t>(count) && !any_nan; ++i) any_nan = std::isnan(positions[i]);
+    for (std::size_t i = 0; i < 3 * static_cast<std::size_t>(count) && !any_nan; ++i)
+        any_nan = std::isnan(positions[i]);
     if (any_nan)
         for (int nan_set = 1; nan_set < 8; ++nan_set) g.Run(nan_set);
     return g.TakeGroups();

@@ -259,7 +259,8 @@ std::vector<float> Lattice(std::mt19937& rng, int sites, float step, int per_sit
         for (int y = 0; y < sites; ++y)
             for (int z = 0; z < (flat ? 1 : sites); ++z)
                 for (int k = 0; k < per_site; ++k)
-                    for (float c : {float(x) * step + j(rng), float(y) * step + j(rng), flat ? 0.0f : float(z) * step + j(rng)})
+                    for (float c : {float(x) * step + j(rng), float(y) * step + j(rng),
+                                    flat ? 0.0f : float(z) * step + j(rng)})
                         p.push_back(c);
     return p;
 }
