@@ -418,8 +418,8 @@ TEST(GroupPositions, ChainsJoinJustUnderTheToleranceOnly) {
 }
 
 // Vertex k at the k-th subnormal on x, all within a micrometre of the origin, and one triangle
-// from vertex 0 to two far corners: every vertex takes the triangle's normal. Comparing each
-// crowded position with every other one took seconds here.
+// from vertex 0 to two far corners: every vertex takes the triangle's normal. A search comparing
+// every crowded position with every other one takes seconds, minutes under the sanitizers.
 TEST(SmoothNormals, CrowdedClusterTakesTheTriangleNormal) {
     constexpr int kVertices = 65536;
     Geometry g;
