@@ -1,104 +1,14 @@
 #include "engine/SmoothNormals.h"
 
+#include "engine/GroupPositions.h"
 #include "engine/Surface.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cmath>
-#include <numeric>
-#include <tuple>
 #include <vector>
 
 namespace kestrel {
-
-namespace {
-
-constexpr float kTolerance = 1e-6f;
-// Grid cells twice the tolerance wide: two positions within tolerance always lie in the same
-// or neighbouring cells, whatever the rounding of the division.
-constexpr double kCell = 2.0 * kTolerance;
-
-// A position's grid cell, and its exact bits to order equal positions together.
-struct Key {
-    long long x, y, z;
-    std::uint32_t bx, by, bz;
-    auto operator<=>(const Key&) const = default;
-};
-
-long long CellOf(float v) {
-    const double c = std::floor(v / kCell);
-    if (std::isnan(c)) return 0;
-    return static_cast<long long>(std::clamp(c, -9e18, 9e18));
-}
-
-// Same test as the tolerance comparison: no axis apart by more than the tolerance.
-bool Near(const float* a, const float* b) {
-    return !(std::fabs(a[0] - b[0]) > kTolerance) && !(std::fabs(a[1] - b[1]) > kTolerance) &&
-           !(std::fabs(a[2] - b[2]) > kTolerance);
-}
-
-int Root(std::vector<int>& parent, int v) {
-    while (parent[v] != v) v = parent[v] = parent[parent[v]];
-    return v;
-}
-
-void Join(std::vector<int>& parent, int a, int b) {
-    a = Root(parent, a);
-    b = Root(parent, b);
-    if (a != b) parent[std::max(a, b)] = std::min(a, b);
-}
-
-// group[v] for v < count: one index shared by every vertex whose position is within tolerance
-// of another in the group (the transitive closure). Vertices are sorted once by grid cell;
-// equal positions join at once, and each distinct position looks for neighbours only in the
-// 27 cells around its own.
-std::vector<int> GroupPositions(int count, const float* positions) {
-    std::vector<Key> key(static_cast<std::size_t>(count));
-    for (int v = 0; v < count; ++v) {
-        const float* p = positions + 3 * v;
-        key[v] = {CellOf(p[0]), CellOf(p[1]), CellOf(p[2]), std::bit_cast<std::uint32_t>(p[0]),
-                  std::bit_cast<std::uint32_t>(p[1]), std::bit_cast<std::uint32_t>(p[2])};
-    }
-    std::vector<int> order(static_cast<std::size_t>(count));
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return key[a] < key[b]; });
-    std::vector<int> group(static_cast<std::size_t>(count));
-    std::iota(group.begin(), group.end(), 0);
-    std::vector<int> distinct;  // one vertex per distinct position, in sorted order
-    distinct.reserve(order.size());
-    for (int v : order) {
-        if (!distinct.empty() && key[distinct.back()] == key[v]) {
-            Join(group, distinct.back(), v);
-        } else {
-            distinct.push_back(v);
-        }
-    }
-    auto cell_less = [&](int v, const Key& k) {
-        const Key& a = key[v];
-        return std::tie(a.x, a.y, a.z) < std::tie(k.x, k.y, k.z);
-    };
-    for (int v : distinct) {
-        const Key& k = key[v];
-        for (long long dx = -1; dx <= 1; ++dx) {
-            for (long long dy = -1; dy <= 1; ++dy) {
-                // Cells (x+dx, y+dy, z-1 .. z+1) are adjacent in the sorted order.
-                const Key from{k.x + dx, k.y + dy, k.z - 1, 0, 0, 0};
-                const long long last_z = k.z + 1;
-                for (auto it = std::lower_bound(distinct.begin(), distinct.end(), from, cell_less);
-                     it != distinct.end(); ++it) {
-                    const Key& o = key[*it];
-                    if (o.x != from.x || o.y != from.y || o.z > last_z) break;
-                    if (*it != v && Near(positions + 3 * v, positions + 3 * *it)) Join(group, v, *it);
-                }
-            }
-        }
-    }
-    for (int v = 0; v < count; ++v) group[v] = Root(group, v);
-    return group;
-}
-
-}  // namespace
 
 int triangle_vertex_index(int triangle, int corner, const std::uint16_t* indices) {
     return indices[3 * triangle + 2 - corner];
@@ -111,7 +21,7 @@ void smooth_vertex_normals(int tri_count, int vert_count, const std::uint16_t* i
         std::fill(normals, normals + 3 * static_cast<std::size_t>(vert_count), 0.0f);  // no face to add
         return;
     }
-    const std::vector<int> group = GroupPositions(vert_count, positions);
+    const std::vector<int> group = group_positions(vert_count, positions);
     std::vector<float> sum(static_cast<std::size_t>(vert_count) * 3, 0.0f);  // per group
     for (int i = 0; i < tri_count; ++i) {
         const int i0 = indices[3 * i], i1 = indices[3 * i + 1], i2 = indices[3 * i + 2];

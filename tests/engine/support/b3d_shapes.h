@@ -56,6 +56,20 @@ inline Writer UnsmoothedRuns(int runs) {
     return w.End().End().End();
 }
 
+// `vertices` vertices without normals, all but the last two within a micrometre of the origin
+// (vertex k at x = the k-th subnormal float), those at (1, 0, 0) and (0, 1, 0); then `surfaces`
+// one-triangle surfaces (alternating brushes 0 and -1) over the whole block, each smoothed.
+inline Writer CrowdedCluster(int vertices, int surfaces) {
+    Writer w;
+    w.Header().Begin("BRUS").Int(0).Brush("a", 1, 1, 1, 1, 0, 1, 0, {}).End();
+    w.Node("m").Begin("MESH").Int(-1).Begin("VRTS").Ints({0, 0, 0});
+    for (int k = 0; k < vertices - 2; ++k) w.Int(k).Floats({0, 0});  // x's bits are k
+    w.Floats({1, 0, 0, 0, 1, 0}).End();
+    for (int s = 0; s < surfaces; ++s)
+        w.Begin("TRIS").Int(s % 2 == 0 ? 0 : -1).Ints({0, vertices - 2, vertices - 1}).End();
+    return w.End().End().End();
+}
+
 // `surfaces` one-vertex surfaces (alternating brushes 0 and -1), animated, weighted by one
 // BONE chunk of `records` records. `shared`: every surface holds vertex 0 and every record
 // weights it; else surface k holds vertex k and record r weights vertex r % surfaces.
