@@ -250,6 +250,7 @@ constexpr ShapeSpec kCrowdedWeights{"crowded_weights", [] { return b3d::shapes::
 constexpr ShapeSpec kSharedWeights{"shared_weights", [] { return b3d::shapes::CrowdedWeights(20000, 50000, true); }};
 constexpr ShapeSpec kNamedBones{"named_bones", [] { return b3d::shapes::NamedBones("bone", 15000); }};
 constexpr ShapeSpec kManyBrushes{"many_brushes", [] { return b3d::shapes::ManyBrushSurfaces(10000, 40000); }};
+constexpr ShapeSpec kCrowdedCluster{"crowded_cluster", [] { return b3d::shapes::CrowdedCluster(65536, 8); }};
 BENCHMARK(BM_LoadShape<kLongNameBones, Call::anim>)
     ->Name("BM_LoadShape/long_name_bones")
     ->Unit(benchmark::kMillisecond);
@@ -273,6 +274,9 @@ BENCHMARK(BM_LoadShape<kNamedBones, Call::seq>)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadShape<kManyBrushes, Call::mesh>)
     ->Name("BM_LoadShape/many_brushes_mesh")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadShape<kCrowdedCluster, Call::anim>)
+    ->Name("BM_LoadShape/crowded_cluster")
     ->Unit(benchmark::kMillisecond);
 
 #ifdef KESTREL_HAVE_ASSIMP

@@ -44,7 +44,7 @@ public:
     static constexpr std::size_t kKeyCellBytes = sizeof(int) + 10 * sizeof(float);  // one frame of one bone
     static constexpr std::size_t kVertexBytes = 14 * sizeof(float);  // position, normal, colour, two uv sets
     static constexpr std::size_t kAnimVertexBytes = 3 * sizeof(float) + 4 * (sizeof(int) + sizeof(float));
-    static constexpr std::size_t kSmoothBytes = 64;     // a vertex's share of the smoothing scratch
+    static constexpr std::size_t kSmoothBytes = 32;     // a vertex's share of the smoothing scratch: 20-28 B
     static constexpr std::size_t kEntityBytes = 2560;   // a mesh or bone with its matrices and links: ~2 KiB
     static constexpr std::size_t kSurfaceBytes = 1024;  // a surface or animation surface, its brush and link: ~850 B
     static constexpr std::size_t kBrushBytes = 256;     // a brush record's brush: ~230 B

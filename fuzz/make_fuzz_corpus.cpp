@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <iterator>
@@ -18,6 +17,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include "engine/support/b3d_shapes.h"
 #include "engine/support/b3d_writer.h"
 #include "platform/support/image_bytes.h"
 
@@ -466,19 +466,9 @@ int main(int argc, char** argv) {
         Strip(w, 3).Begin("TRIS").Int(0).Ints({0, 1, 2}).End().End().End().End();
         Save(b3d_dir / "one-image-many-records.b3d", w.bytes);
     }
-    {
-        // 600 vertices without normals within a micrometre of the origin (x the k-th subnormal
-        // float) under one triangle: every position within the smoothing tolerance of the rest.
-        b3d::Writer w;
-        w.Header().Node("cluster").Begin("MESH").Int(-1).Begin("VRTS").Ints({0, 0, 0});
-        for (std::uint32_t k = 0; k < 600; ++k) {
-            float x;
-            std::memcpy(&x, &k, sizeof x);
-            w.Floats({x, 0, 0});
-        }
-        w.End().Begin("TRIS").Int(-1).Ints({0, 300, 599}).End().End().End().End();
-        Save(b3d_dir / "crowded-cluster.b3d", w.bytes);
-    }
+    // 600 vertices without normals, all but two within a micrometre of the origin, under two
+    // triangles: every crowded position within the smoothing tolerance of the rest.
+    Save(b3d_dir / "crowded-cluster.b3d", b3d::shapes::CrowdedCluster(600, 2).bytes);
     // Many records of one tiny image, each with its own offset, so that each is a texture of
     // its own: 200 cube maps of six 1 x 1 faces, and 300 plain 1 x 1 images. The brush uses
     // the first and the last.
