@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/TextureList.h"
 #include "platform/list.h"
 
 namespace kestrel {
@@ -47,7 +48,9 @@ public:
     // batch sprites when a higher id is made.
     static std::vector<std::shared_ptr<TBatchSpriteMesh>>& batch_meshes;
     static std::shared_ptr<TMatrix>& batch_matrix;  // scratch matrix of the batch sprites
-    static TList<TTexture>& loaded_textures;
+    // Members join through the texture loaders and leave through FreeTexture or ClearWorld
+    // (each keeps its own links); TexInList looks them up by their settings.
+    static TTextureList& loaded_textures;
     static TList<TTextureFilter>& texture_filters;
     // Members join and leave through EntityPickMode, CopyEntity and FreeEntity only.
     static TList<TEntity>& pickable_entities;

@@ -31,7 +31,8 @@ namespace kestrel {
 //   slots, charged as they grow;
 // - brushes: kBrushBytes each and their names;
 // - textures: a texture made from an image file the load had already read is charged
-//   kTextureBytes, its names and the bytes of its kept image and uploaded levels. The first
+//   kTextureBytes (kCubeTextureBytes a cube map) and kMipLevelBytes a mip level past level 0 for
+//   each frame, its names and the bytes of its kept image and uploaded levels. The first
 //   texture of each image file is free: a model's own images are not held against it, so
 //   HeldLimit leaves them out;
 // - bounded by the file instead: the file itself (once), triangles (6 bytes a 12-byte record,
@@ -48,7 +49,12 @@ public:
     static constexpr std::size_t kEntityBytes = 2560;   // a mesh or bone with its matrices and links: ~2 KiB
     static constexpr std::size_t kSurfaceBytes = 1024;  // a surface or animation surface, its brush and link: ~850 B
     static constexpr std::size_t kBrushBytes = 256;     // a brush record's brush: ~230 B
-    static constexpr std::size_t kTextureBytes = 512;   // a texture object, its frame and face tables, its link: ~420 B
+    // A texture object with its list links and index entry, and the driver's object for each
+    // frame: 2.8 KB for a 1 x 1 image, 4.7 KB a cube map of 1 x 1 faces; a further ~250-390 B
+    // a mip level (llvmpipe, counted through malloc).
+    static constexpr std::size_t kTextureBytes = 3072;
+    static constexpr std::size_t kCubeTextureBytes = 5120;
+    static constexpr std::size_t kMipLevelBytes = 512;
     static constexpr std::size_t kFloorBytes = kKeyCellBytes << 20;  // a million key cells, 44 MiB
     static constexpr std::size_t kBytesPerFileByte = 48;
     static constexpr std::size_t kWorkFloor = std::size_t{1} << 24;  // ~0.1 s of weighting

@@ -581,7 +581,9 @@ void B3DLoad::ChargeImage(const TTexture& tex) {
     const std::size_t level0 = 4 * static_cast<std::size_t>(std::max(tex.width, 0)) *
                                static_cast<std::size_t>(std::max(tex.height, 0)) * tex.gltex.size() *
                                (tex.flags & TEX_CUBE_MAP ? 6 : 1);
-    Spend(LoadBudget::kTextureBytes + tex.file.size() + tex.file_abs.size() + kept + level0 + level0 / 3, 1);
+    const std::size_t object = (tex.flags & TEX_CUBE_MAP ? LoadBudget::kCubeTextureBytes : LoadBudget::kTextureBytes) +
+                               LoadBudget::kMipLevelBytes * static_cast<std::size_t>(std::max(tex.no_mipmaps, 0));
+    Spend(object * tex.gltex.size() + tex.file.size() + tex.file_abs.size() + kept + level0 + level0 / 3, 1);
 }
 
 void B3DLoad::Texs() {

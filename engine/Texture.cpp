@@ -111,11 +111,13 @@ std::shared_ptr<TTexture> CreateBlank(int image_width, int height, int flags, st
             LogNoMemory(tex ? tex->file : std::string());
             return nullptr;
         }
-        if (!tex) {
-            tex = std::make_shared<TTexture>();
-            TGlobal::loaded_textures.AddLast(tex);
-        }
+        const bool made = !tex;
+        if (made) tex = std::make_shared<TTexture>();
         tex->flags = flags;
+        if (made)
+            TGlobal::loaded_textures.AddLast(tex);
+        else
+            tex->SettingsChanged();
         tex->TakeFramesOf(staged);
         return tex;
     } catch (const std::bad_alloc&) {
@@ -124,28 +126,14 @@ std::shared_ptr<TTexture> CreateBlank(int image_width, int height, int flags, st
     }
 }
 
-// True when a and b carry the settings TexInList compares (coords excluded).
-bool SameSettings(const TTexture& a, const TTexture& b) {
-    return a.file == b.file && a.flags == b.flags && a.blend == b.blend && a.u_scale == b.u_scale &&
-           a.v_scale == b.v_scale && a.u_pos == b.u_pos && a.v_pos == b.v_pos && a.angle == b.angle;
-}
-
 }  // namespace
 
 int TTexture::FreeTexture() {
     DeleteNames(*this);
     pixmap.reset();
     cube_pixmap.clear();
-    // The list may hold the last reference: keep this texture alive until the walk is done.
-    std::shared_ptr<TTexture> keep;
-    for (auto it = TGlobal::loaded_textures.begin(); it != TGlobal::loaded_textures.end();) {
-        if (it->get() == this) {
-            keep = *it;
-            it = TGlobal::loaded_textures.RemoveLink(it);
-        } else {
-            ++it;
-        }
-    }
+    // Last: the list may hold the last reference.
+    if (TTextureList* list = listing.List()) list->RemoveAll(this);
     return 0;
 }
 
@@ -238,7 +226,7 @@ std::shared_ptr<TTexture> TTexture::LoadCubeMapTexture(const std::string& file, 
         tex->file = probe.file;
         tex->file_abs = probe.file_abs;
         tex->flags = probe.flags;
-        if (!found) TGlobal::loaded_textures.AddLast(tex);
+        if (!found) TGlobal::loaded_textures.AddLast(tex);  // found is tex itself: its settings stand
         tex->TakeFramesOf(staged);
         return tex;
     } catch (const std::bad_alloc&) {
@@ -249,6 +237,7 @@ std::shared_ptr<TTexture> TTexture::LoadCubeMapTexture(const std::string& file, 
 
 int TTexture::TextureBlend(int b) {
     blend = b;
+    SettingsChanged();
     return 0;
 }
 
@@ -260,18 +249,25 @@ int TTexture::TextureCoords(int c) {
 int TTexture::ScaleTexture(float u, float v) {
     u_scale = 1.0f / u;
     v_scale = 1.0f / v;
+    SettingsChanged();
     return 0;
 }
 
 int TTexture::PositionTexture(float u, float v) {
     u_pos = -u;
     v_pos = -v;
+    SettingsChanged();
     return 0;
 }
 
 int TTexture::RotateTexture(float a) {
     angle = a;
+    SettingsChanged();
     return 0;
+}
+
+void TTexture::SettingsChanged() {
+    if (TTextureList* list = listing.List()) list->Rekey(*this);
 }
 
 std::shared_ptr<TTexture> TTexture::GetBrushTexture(const std::shared_ptr<TBrush>& brush, int index) {
@@ -340,12 +336,7 @@ std::string TTexture::FileAbs(const std::string& name) {
     return abs;
 }
 
-std::shared_ptr<TTexture> TTexture::TexInList() const {
-    for (const auto& t : TGlobal::loaded_textures) {
-        if (SameSettings(*t, *this)) return t;
-    }
-    return nullptr;
-}
+std::shared_ptr<TTexture> TTexture::TexInList() const { return TGlobal::loaded_textures.Find(*this); }
 
 int TTexture::ClearTextureFilters() {
     TGlobal::texture_filters.Clear();

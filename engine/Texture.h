@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/TextureList.h"
 #include "platform/pixmap.h"
 
 namespace kestrel {
@@ -25,9 +26,12 @@ enum TextureFlags : int {
 
 // TTexture: one GL texture name per frame (element 0 holds the cube-map name for cube maps),
 // the flags and the coordinate settings the renderer applies. Textures made or loaded here
-// are kept in TGlobal::loaded_textures until FreeTexture. Every operation that uploads or
-// copies needs the GL context current: without it, it makes nothing (null, false or 0) and
-// says so through the debug log. Names of a closed context are never deleted, only
+// are kept in TGlobal::loaded_textures until FreeTexture. A listed texture's settings that
+// TexInList compares (file, flags, blend, u_scale, v_scale, u_pos, v_pos, angle) change
+// through the setters; after writing them directly, call SettingsChanged, or TexInList may
+// miss the texture (it never returns one whose settings differ). Every operation that
+// uploads or copies needs the GL context current: without it, it makes nothing (null, false
+// or 0) and says so through the debug log. Names of a closed context are never deleted, only
 // forgotten. Operations returning int return 0.
 class TTexture {
 public:
@@ -55,13 +59,15 @@ public:
     int no_mipmaps = 0;     // index of the last mip level uploaded
     int cube_face = 0;      // face BackBufferToTex copies into, 0..5
     int cube_mode = 1;      // 1 reflection map, 2 normal map
+    TTextureList::Membership listing;  // its links in the list holding it; not copied
 
     TTexture() = default;
     // Deletes no GL name: only FreeTexture does.
     virtual ~TTexture() = default;
 
-    // Leaves loaded_textures (every occurrence), drops the images and deletes each GL name
-    // (only while the context that made them is current; otherwise they died with it).
+    // Leaves its list (every occurrence, through its own links), drops the images and deletes
+    // each GL name (only while the context that made them is current; otherwise they died
+    // with it).
     int FreeTexture();
 
     // An empty texture of `frames` frames of width x height (content not set); flag 128
@@ -94,6 +100,7 @@ public:
     static std::shared_ptr<TTexture> LoadCubeMapTexture(const std::string& file, int flags,
                                                         std::shared_ptr<TTexture> tex = nullptr);
 
+    // The setters of the compared settings keep a listed texture findable by TexInList.
     int TextureBlend(int blend);
     int TextureCoords(int coords);
     // Stores 1/u and 1/v.
@@ -101,6 +108,8 @@ public:
     // Stores -u and -v.
     int PositionTexture(float u, float v);
     int RotateTexture(float angle);
+    // Re-indexes a listed texture after its compared settings were written directly.
+    void SettingsChanged();
     int TextureWidth() const { return width; }
     int TextureHeight() const { return height; }
     std::string TextureName() const { return file_abs; }
@@ -130,8 +139,9 @@ public:
     // name as is when it holds ":" or starts with "/", else current dir + "/" + name; then
     // every "\" becomes "/".
     static std::string FileAbs(const std::string& name);
-    // First listed texture with this one's file (exact), flags, blend, scales, positions and
-    // angle (coords not compared); null when none.
+    // First texture of loaded_textures, in list order, with this one's file (exact), flags,
+    // blend, scales, positions and angle (coords not compared; floats by ==); null when none.
+    // Found through the list's index, without a walk.
     std::shared_ptr<TTexture> TexInList() const;
     // ORs in the flags of every filter whose text occurs in `file` (case-sensitive).
     int FilterFlags();

@@ -56,7 +56,7 @@ int& TLight::lights_in_use = g_world.scene.lights_in_use;
 int& TLight::light_update_no = g_world.scene.light_update_no;
 TPickResult& TPick::last_pick = g_world.scene.last_pick;
 
-TList<TTexture>& TGlobal::loaded_textures = g_world.textures.loaded_textures;
+TTextureList& TGlobal::loaded_textures = g_world.textures.loaded_textures;
 
 float& TEntity::tformed_x = g_world.results.tformed_x;
 float& TEntity::tformed_y = g_world.results.tformed_y;
@@ -91,7 +91,11 @@ TWorld::Scene TWorld::TakeScene() {
     return old;
 }
 
-TWorld::Textures TWorld::TakeTextures() { return std::exchange(textures, Textures{}); }
+TWorld::Textures TWorld::TakeTextures() {
+    Textures old = std::exchange(textures, Textures{});
+    old.loaded_textures.Forget();
+    return old;
+}
 
 std::vector<std::string> TWorld::Leftovers() const {
     std::vector<std::string> names;

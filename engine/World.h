@@ -9,6 +9,7 @@
 #include "collision/geometry.h"
 #include "engine/Matrix.h"
 #include "engine/Pick.h"
+#include "engine/TextureList.h"
 #include "platform/list.h"
 
 namespace kestrel {
@@ -62,7 +63,7 @@ public:
     };
 
     struct Textures {
-        TList<TTexture> loaded_textures;
+        TTextureList loaded_textures;
     };
 
     // Results of the last call of their kind, overwritten by the next (API handedness).
@@ -118,7 +119,8 @@ public:
     // still listed in the old scene lose their list links. The last pick keeps its numbers;
     // only the entity and surface it names go.
     Scene TakeScene();
-    // Starts the texture list afresh and returns the old one.
+    // Starts the texture list afresh and returns the old one. Its textures lose their list
+    // links (the old list keeps them for a walk).
     Textures TakeTextures();
     // Names of the scene and texture parts that are not at their start value: every list and
     // table empty, every counter 0, the last pick naming nothing. Empty after ClearWorld(1, 0, 1).

@@ -129,7 +129,7 @@ int TGlobal::ClearWorld(int entities, int, int textures) {
         }
     }
     if (textures != 0) {
-        // Detached first, as the entities are: each FreeTexture then finds an empty list.
+        // Detached first, as the entities are: each FreeTexture then finds itself unlisted.
         const TWorld::Textures old = world.TakeTextures();
         std::vector<const TTexture*> freed;
         for (const auto& tex : old.loaded_textures) {

@@ -48,8 +48,11 @@ std::shared_ptr<TTexture> PixTTexture::LoadAnimTexturePixMap(const TPixmap& imag
         tex->file = name;
         tex->file_abs = name;
         tex->flags = staged.flags;
-        // A listed tex given is the equal listed texture itself: it stays listed once.
-        if (!TGlobal::loaded_textures.Contains(tex.get())) TGlobal::loaded_textures.AddLast(tex);
+        // A listed tex given stays listed once, under its new name.
+        if (TGlobal::loaded_textures.Contains(tex.get()))
+            tex->SettingsChanged();
+        else
+            TGlobal::loaded_textures.AddLast(tex);
         tex->TakeFramesOf(staged);
         return tex;
     } catch (const std::bad_alloc&) {
@@ -66,6 +69,7 @@ std::shared_ptr<TBrush> PixTBrush::LoadBrushPixmap(const TPixmap& image, int fla
     if (tex) {
         tex->u_scale = u_scale;
         tex->v_scale = v_scale;
+        tex->SettingsChanged();
     }
     return brush;
 }

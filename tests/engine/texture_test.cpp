@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 
 #include <unistd.h>
 
@@ -144,6 +146,195 @@ TEST(Texture, TexInListMatchesFileAndSettingsButNotCoords) {
     listed->FreeTexture();
     EXPECT_FALSE(TGlobal::loaded_textures.Contains(listed.get()));
     EXPECT_TRUE(listed->gltex.empty());
+}
+
+// The first listed texture equal to `probe` by a plain walk of the list, comparing what
+// TexInList compares.
+TexturePtr FirstEqualByWalk(const TTexture& probe) {
+    for (const auto& t : TGlobal::loaded_textures)
+        if (t->file == probe.file && t->flags == probe.flags && t->blend == probe.blend &&
+            t->u_scale == probe.u_scale && t->v_scale == probe.v_scale && t->u_pos == probe.u_pos &&
+            t->v_pos == probe.v_pos && t->angle == probe.angle)
+            return t;
+    return nullptr;
+}
+
+// A new listed texture of `file` at offset u_pos.
+TexturePtr Listed(const std::string& file, float u_pos = 0) {
+    auto t = std::make_shared<TTexture>();
+    t->file = file;
+    t->u_pos = u_pos;
+    TGlobal::loaded_textures.AddLast(t);
+    return t;
+}
+
+// TexInList finds through the list's index what a walk of the list finds: the first equal
+// texture in list order, whatever was listed again, changed or freed before.
+TEST(Texture, TexInListAnswersAsAWalkOfTheList) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        // Lists textures; sets the probe and the texture it must find (null: none).
+        std::function<void(TTexture& probe, TexturePtr& expected)> run;
+    };
+    const std::vector<Case> cases = {
+        {"equal textures, the first listed twice",
+         [](TTexture& probe, TexturePtr& expected) {
+             expected = Listed("a");
+             Listed("a");
+             TGlobal::loaded_textures.AddLast(expected);
+             probe = *expected;
+         }},
+        {"the first equal after frees in the middle",
+         [](TTexture& probe, TexturePtr& expected) {
+             auto first = Listed("a");
+             Listed("b");
+             auto second = Listed("a");
+             expected = Listed("a");
+             TGlobal::loaded_textures.AddLast(first);
+             probe = *first;
+             first->FreeTexture();
+             second->FreeTexture();
+         }},
+        {"TextureBlend makes a listed texture equal to a later one",
+         [](TTexture& probe, TexturePtr& expected) {
+             expected = Listed("a");
+             auto later = Listed("a");
+             later->TextureBlend(3);
+             expected->TextureBlend(3);
+             probe = *later;
+         }},
+        {"ScaleTexture likewise",
+         [](TTexture& probe, TexturePtr& expected) {
+             expected = Listed("a");
+             auto later = Listed("a");
+             later->ScaleTexture(2, 4);
+             expected->ScaleTexture(2, 4);
+             probe = *later;
+         }},
+        {"PositionTexture likewise",
+         [](TTexture& probe, TexturePtr& expected) {
+             expected = Listed("a", 1);
+             auto later = Listed("a", 2);
+             expected->PositionTexture(-2, 0);
+             probe = *later;
+         }},
+        {"RotateTexture likewise",
+         [](TTexture& probe, TexturePtr& expected) {
+             expected = Listed("a");
+             auto later = Listed("a");
+             later->RotateTexture(30);
+             expected->RotateTexture(30);
+             probe = *later;
+         }},
+        {"a setter takes a listed texture away from its old settings",
+         [](TTexture& probe, TexturePtr& expected) {
+             auto moved = Listed("a");
+             probe = *moved;
+             moved->RotateTexture(30);
+             expected = nullptr;
+         }},
+        {"0 equals -0",
+         [](TTexture& probe, TexturePtr& expected) {
+             expected = Listed("a", -0.0f);
+             expected->RotateTexture(0.0f);
+             probe = *expected;
+             probe.u_pos = 0.0f;
+             probe.angle = -0.0f;
+         }},
+        {"NaN equals nothing, itself included",
+         [nan](TTexture& probe, TexturePtr& expected) {
+             Listed("a", nan);
+             probe.file = "a";
+             probe.u_pos = nan;
+             expected = nullptr;
+         }},
+        {"coords are not compared",
+         [](TTexture& probe, TexturePtr& expected) {
+             expected = Listed("a");
+             expected->TextureCoords(1);
+             probe = *expected;
+             probe.coords = 0;
+         }},
+        {"ClearWorld, then equal settings listed anew",
+         [](TTexture& probe, TexturePtr& expected) {
+             auto cleared = Listed("a");
+             TGlobal::ClearWorld(0, 0, 1);
+             EXPECT_FALSE(TGlobal::loaded_textures.Contains(cleared.get()));
+             expected = Listed("a");
+             probe = *cleared;
+             cleared->FreeTexture();  // freed already: the new list keeps its texture
+             EXPECT_EQ(TGlobal::loaded_textures.Count(), 1u);
+         }},
+        {"settings written directly, then SettingsChanged",
+         [](TTexture& probe, TexturePtr& expected) {
+             expected = Listed("a");
+             auto later = Listed("b");
+             expected->file = "b";
+             expected->flags = 9;
+             later->flags = 9;
+             expected->SettingsChanged();
+             later->SettingsChanged();
+             probe = *later;
+         }},
+        {"a listed texture listed again under new settings",
+         [](TTexture& probe, TexturePtr& expected) {
+             auto first = Listed("b");
+             expected = Listed("a");
+             expected->file = "b";
+             TGlobal::loaded_textures.AddLast(expected);
+             probe = *first;
+             EXPECT_EQ(probe.TexInList(), first);
+             first->FreeTexture();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTexture probe;
+        TexturePtr expected;
+        c.run(probe, expected);
+        EXPECT_EQ(probe.TexInList(), expected);
+        EXPECT_EQ(FirstEqualByWalk(probe), expected);
+        // Every listed texture's own settings, and the same with coords changed, find what a walk finds.
+        for (const auto& t : TGlobal::loaded_textures.ToVector()) {
+            TTexture same = *t;
+            EXPECT_EQ(same.TexInList(), FirstEqualByWalk(same));
+            same.coords = 1 - same.coords;
+            EXPECT_EQ(same.TexInList(), FirstEqualByWalk(same));
+        }
+        ResetWorld();
+    }
+}
+
+// Settings written directly without SettingsChanged may hide a listed texture from TexInList,
+// but it is never found under settings it no longer has.
+TEST(Texture, TexInListNeverFindsATextureUnderOldSettings) {
+    auto written = Listed("a");
+    const TTexture old = *written;
+    written->file = "b";
+    EXPECT_EQ(old.TexInList(), nullptr);
+    written->SettingsChanged();
+    TTexture now = *written;
+    EXPECT_EQ(now.TexInList(), written);
+    ResetWorld();
+}
+
+// FreeTexture leaves every place of a texture listed more than once, and only those.
+TEST(Texture, FreeTextureOfATextureListedTwice) {
+    auto twice = Listed("a");
+    auto other = Listed("a");
+    TGlobal::loaded_textures.AddLast(twice);
+    EXPECT_EQ(TGlobal::loaded_textures.Count(), 3u);
+    twice->FreeTexture();
+    EXPECT_EQ(TGlobal::loaded_textures.ToVector(), std::vector<TexturePtr>{other});
+    EXPECT_FALSE(TGlobal::loaded_textures.Contains(twice.get()));
+    EXPECT_EQ(TTexture(*twice).TexInList(), other);
+    twice->FreeTexture();  // unlisted: nothing more to leave
+    EXPECT_EQ(TGlobal::loaded_textures.Count(), 1u);
+    TGlobal::loaded_textures.AddLast(twice);  // a freed texture may be listed again
+    other->FreeTexture();
+    EXPECT_EQ(TTexture(*other).TexInList(), twice);
+    ResetWorld();
 }
 
 TEST(Texture, FileAbs) {

@@ -193,6 +193,9 @@ TEST_F(WorldUpdateTest, FreeingGrowsLinearly) {
         {"ClearWorld of textures",
          [](int n) { for (int i = 0; i < n; ++i) TGlobal::loaded_textures.AddLast(std::make_shared<TTexture>()); },
          [] { TGlobal::ClearWorld(0, 0, 1); }},
+        {"FreeTexture of each texture, oldest first",
+         [](int n) { for (int i = 0; i < n; ++i) TGlobal::loaded_textures.AddLast(std::make_shared<TTexture>()); },
+         [] { for (const auto& t : TGlobal::loaded_textures.ToVector()) t->FreeTexture(); }},
     };
     using Clock = std::chrono::steady_clock;
     constexpr int kSizes[2] = {5000, 40000};

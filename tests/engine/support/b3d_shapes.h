@@ -110,6 +110,32 @@ inline Writer ManyBrushSurfaces(int brushes, int surfaces) {
     return w.End().End().End();
 }
 
+// `records` TEXS records naming `image` with `flags`, each with an offset of its own (u_pos is
+// the record's number), then a brush of the first and a triangle mesh painted with it: every
+// record makes a texture of its own unless an equal one is listed.
+inline Writer TextureRecords(int records, const std::string& image, int flags) {
+    Writer w;
+    w.Header().Begin("TEXS");
+    for (int i = 0; i < records; ++i) w.Texture(image, flags, 2, float(i));
+    w.End().Begin("BRUS").Int(1).Brush("skin", 1, 1, 1, 1, 0, 1, 0, {0}).End();
+    w.Node("m").Begin("MESH").Int(0);
+    GridVertices(w, 3);
+    w.Begin("TRIS").Int(-1).Ints({0, 1, 2}).End();
+    return w.End().End().End();
+}
+
+// Cube-map records (flags 128) naming one image of six faces side by side, each with its own
+// offset: each looks for an equal listed texture before loading.
+inline Writer CubeMapRecords(int records, const std::string& image = "c.png") {
+    return TextureRecords(records, image, 128);
+}
+
+// Records naming one image (flags 1), each with its own offset: every texture past the first
+// reads the image again.
+inline Writer RepeatedImageRecords(int records, const std::string& image = "i.png") {
+    return TextureRecords(records, image, 1);
+}
+
 // A skinned mesh as exporters write large ones: `verts` vertices (rows of 100, with normals
 // unless `normals` is false, and one uv set) in `surfaces` surfaces of their own rows or,
 // `spread`, in `surfaces` surfaces (materials) whose triangles spread over the whole block;

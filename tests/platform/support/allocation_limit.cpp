@@ -5,6 +5,10 @@
 #include "platform/support/allocation_limit.h"
 
 #include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of the bytes its allocator hands out (g++ ships no header).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <atomic>
 #include <cstdlib>
@@ -18,8 +22,31 @@ std::atomic<std::size_t> g_held{0};
 std::atomic<std::size_t> g_base{0};
 std::atomic<std::size_t> g_peak{0};
 std::atomic<std::size_t> g_refused{0};
+std::atomic<bool> g_watching{false};
+std::atomic<std::size_t> g_calls{0};
+std::atomic<std::size_t> g_malloc_base{0};
+std::atomic<std::size_t> g_malloc_peak{0};
+
+// Bytes malloc holds now: the sanitizer's allocator stands in for malloc when there is one.
+std::size_t MallocHeld() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+void SampleMalloc() {
+    const std::size_t held = MallocHeld();
+    std::size_t peak = g_malloc_peak.load(std::memory_order_relaxed);
+    while (held > peak && !g_malloc_peak.compare_exchange_weak(peak, held, std::memory_order_relaxed)) {
+    }
+}
 
 void* Take(std::size_t size, std::size_t align) {
+    if (g_watching.load(std::memory_order_relaxed) && g_calls.fetch_add(1, std::memory_order_relaxed) % 256 == 0)
+        SampleMalloc();
     std::size_t largest = g_largest.load(std::memory_order_relaxed);
     while (size > largest && !g_largest.compare_exchange_weak(largest, size, std::memory_order_relaxed)) {
     }
@@ -61,14 +88,24 @@ AllocationLimit::AllocationLimit(std::size_t max_bytes) {
     g_refused = 0;
     g_base = g_held.load();
     g_peak = g_base.load();
+    g_malloc_base = MallocHeld();
+    g_malloc_peak = g_malloc_base.load();
+    g_watching = true;
     g_limit = max_bytes;
 }
 
-AllocationLimit::~AllocationLimit() { g_limit = SIZE_MAX; }
+AllocationLimit::~AllocationLimit() {
+    g_limit = SIZE_MAX;
+    g_watching = false;
+}
 
 std::size_t AllocationLimit::LargestAsked() const { return g_largest; }
 std::size_t AllocationLimit::PeakHeld() const { return g_peak - g_base; }
 std::size_t AllocationLimit::Refused() const { return g_refused; }
+std::size_t AllocationLimit::PeakMallocHeld() const {
+    SampleMalloc();  // the blocks made since the last sample
+    return g_malloc_peak - g_malloc_base;
+}
 
 void* operator new(std::size_t n) { return TakeOrThrow(n, 0); }
 void* operator new[](std::size_t n) { return TakeOrThrow(n, 0); }

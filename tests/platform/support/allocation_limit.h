@@ -19,6 +19,10 @@ public:
 
     std::size_t LargestAsked() const;
     std::size_t PeakHeld() const;
+    // Peak of the bytes malloc holds above those it held when this was made, blocks of C code
+    // (the GL driver's) included: sampled at every 256th operator new while this exists, so it
+    // can miss the last few blocks before the peak.
+    std::size_t PeakMallocHeld() const;
     // Allocations refused so far.
     std::size_t Refused() const;
 };
