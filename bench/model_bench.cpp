@@ -3,13 +3,15 @@
 // grid skinned to a chain of 30 bones keyed at every one of 201 frames), a small one (168
 // vertices, 6 bones, 221 frames), a character (880 vertices in 3 surfaces, 7 bones, 301 frames)
 // and its heavily weighted twin, and two large layouts; the world update of 50 animated copies
-// of the large one; and the shapes of file the loader bounds, each in time to load or refuse.
+// of the large one; and the shapes of file the loader bounds, each in time to load or refuse
+// (those of texture records under an X display).
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -159,18 +161,30 @@ constexpr ModelSpec kBig{"big", [] { return b3d::shapes::SkinnedLayout(200000, 4
 constexpr ModelSpec kMaterials{"materials", [] { return b3d::shapes::SkinnedLayout(20000, 30, true, 20, 300); },
                                599130, 2 * 99 * 199, 20};
 
-// The model's file, written once per run and removed at exit.
+// This run's folder of model files and the images they name, removed at exit.
+const std::filesystem::path& Folder() {
+    static const std::filesystem::path dir = [] {
+        auto d = std::filesystem::temp_directory_path() / ("kestrel_model_bench_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(d);
+        return d;
+    }();
+    // Registered once `dir` is complete, so it runs before `dir` is destroyed.
+    static const bool removed_at_exit = std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(Folder(), ignored);
+    }) == 0;
+    (void)removed_at_exit;
+    return dir;
+}
+
+// The model's file, written once per run.
 template <const auto& model>
 const std::string& ModelFile() {
     static const std::string path = [] {
-        const std::string p =
-            "/tmp/kestrel_model_bench_" + std::to_string(::getpid()) + "_" + model.name + ".b3d";
+        const std::string p = (Folder() / (std::string(model.name) + ".b3d")).string();
         if (!model.write().Save(p)) std::abort();
         return p;
     }();
-    // Registered once `path` is complete, so it runs before `path` is destroyed.
-    static const bool removed_at_exit = std::atexit([] { std::remove(ModelFile<model>().c_str()); }) == 0;
-    (void)removed_at_exit;
     return path;
 }
 
@@ -213,16 +227,37 @@ BENCHMARK(BM_LoadB3D<kHeavy>)->Name("BM_LoadB3D/heavy")->Unit(benchmark::kMicros
 BENCHMARK(BM_LoadB3D<kBig>)->Name("BM_LoadB3D/big")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadB3D<kMaterials>)->Name("BM_LoadB3D/materials")->Unit(benchmark::kMillisecond);
 
+// The engine's window, for texture records to load and upload, and the images they name beside
+// the model files: "c.png" (six 1 x 1 cube faces) and "i.png" (1 x 1). False without a display.
+bool TexturesLoad() {
+    static const bool ready = [] {
+        for (const auto& [name, width] : {std::pair{"c.png", 6}, std::pair{"i.png", 1}}) {
+            PixmapPtr p = pixmap_create(width, 1, PF_RGBA8888);
+            if (!p || !pixmap_save_png(*p, (Folder() / name).string(), 0)) return false;
+        }
+        if (!std::getenv("DISPLAY")) return false;
+        TGlobal::Graphics3D(64, 64, 0, 2, 0, -1);
+        return graphics_has_context();
+    }();
+    return ready;
+}
+
 // Files of shapes where a few bytes ask for much memory or work, each loaded with the call
 // that meets it: the time a load takes, refused or not (counter "refused" 1 when it was).
-// LoadAnimSeq's shape is read into a copy of itself.
+// LoadAnimSeq's shape is read into a copy of itself. Shapes of texture records need the
+// engine's window.
 enum class Call { anim, mesh, seq };
 struct ShapeSpec {
     const char* name;
     b3d::Writer (*write)();
+    bool textures = false;
 };
 template <const ShapeSpec& shape, Call call>
 void BM_LoadShape(benchmark::State& state) {
+    if (shape.textures && !TexturesLoad()) {
+        state.SkipWithError("no X display: texture records load no image");
+        return;
+    }
     const std::string& file = ModelFile<shape>();
     bool refused = false;
     for (auto _ : state) {
@@ -251,6 +286,8 @@ constexpr ShapeSpec kSharedWeights{"shared_weights", [] { return b3d::shapes::Cr
 constexpr ShapeSpec kNamedBones{"named_bones", [] { return b3d::shapes::NamedBones("bone", 15000); }};
 constexpr ShapeSpec kManyBrushes{"many_brushes", [] { return b3d::shapes::ManyBrushSurfaces(10000, 40000); }};
 constexpr ShapeSpec kCrowdedCluster{"crowded_cluster", [] { return b3d::shapes::CrowdedCluster(65536, 8); }};
+constexpr ShapeSpec kCubeMapRecords{"cube_map_records", [] { return b3d::shapes::CubeMapRecords(20000); }, true};
+constexpr ShapeSpec kImageRecords{"image_records", [] { return b3d::shapes::RepeatedImageRecords(100000); }, true};
 BENCHMARK(BM_LoadShape<kLongNameBones, Call::anim>)
     ->Name("BM_LoadShape/long_name_bones")
     ->Unit(benchmark::kMillisecond);
@@ -277,6 +314,12 @@ BENCHMARK(BM_LoadShape<kManyBrushes, Call::mesh>)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadShape<kCrowdedCluster, Call::anim>)
     ->Name("BM_LoadShape/crowded_cluster")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadShape<kCubeMapRecords, Call::anim>)
+    ->Name("BM_LoadShape/cube_map_records")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadShape<kImageRecords, Call::anim>)
+    ->Name("BM_LoadShape/image_records")
     ->Unit(benchmark::kMillisecond);
 
 #ifdef KESTREL_HAVE_ASSIMP

@@ -144,7 +144,8 @@ inline Writer RepeatedImageRecords(int records, const std::string& image = "i.pn
 inline Writer SkinnedLayout(int verts, int surfaces, bool spread, int bones, int frames, bool normals = true) {
     Writer w;
     w.Header().Begin("BRUS").Int(0);
-    for (int s = 0; s < surfaces; ++s) w.Brush("m" + std::to_string(s), 1, float(s) / surfaces, 1, 1, 0, 1, 0, {});
+    // Names "m0", "m1", ... made by insert: g++ 12 warns falsely (-Wrestrict) on "m" + string here.
+    for (int s = 0; s < surfaces; ++s) w.Brush(std::to_string(s).insert(0, 1, 'm'), 1, float(s) / surfaces, 1, 1, 0, 1, 0, {});
     w.End().Node("body").Begin("MESH").Int(-1);
     constexpr int kRow = 100;  // vertices along x; rows along y
     const int rows = verts / kRow;
