@@ -19,6 +19,7 @@
 #include "engine/engine.h"
 #include "engine/support/b3d_shapes.h"
 #include "engine/support/b3d_writer.h"
+#include "platform/support/temp_dir.h"
 
 #ifdef KESTREL_HAVE_ASSIMP
 #include <assimp/Importer.hpp>
@@ -163,18 +164,9 @@ constexpr ModelSpec kMaterials{"materials", [] { return b3d::shapes::SkinnedLayo
 
 // This run's folder of model files and the images they name, removed at exit.
 const std::filesystem::path& Folder() {
-    static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("kestrel_model_bench_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    // Registered once `dir` is complete, so it runs before `dir` is destroyed.
-    static const bool removed_at_exit = std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(Folder(), ignored);
-    }) == 0;
-    (void)removed_at_exit;
-    return dir;
+    static const TempDir dir;
+    static const std::filesystem::path path = dir.path();
+    return path;
 }
 
 // The model's file, written once per run.

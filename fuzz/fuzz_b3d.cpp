@@ -25,6 +25,7 @@
 #include "engine/Model.h"
 #include "engine/Surface.h"
 #include "platform/pixmap.h"
+#include "platform/support/temp_dir.h"
 #include "platform/system.h"
 
 using namespace kestrel;
@@ -33,18 +34,9 @@ namespace {
 
 // The folder of this process's model file and images, made on first use, removed at exit.
 const std::filesystem::path& Folder() {
-    static const std::filesystem::path dir = [] {
-        char name[] = "/tmp/kestrel-fuzz-b3d-XXXXXX";
-        if (!mkdtemp(name)) std::abort();
-        return std::filesystem::path(name);
-    }();
-    // Registered once `dir` is complete, so it runs before `dir` is destroyed.
-    static const bool removed_at_exit = std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(Folder(), ignored);
-    }) == 0;
-    (void)removed_at_exit;
-    return dir;
+    static const TempDir dir;
+    static const std::filesystem::path path = dir.path();
+    return path;
 }
 
 const std::string& ModelPath() {
