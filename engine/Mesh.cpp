@@ -199,21 +199,6 @@ struct BrushEqual {
     }
 };
 
-// A destination surface with the counts it will have once the sources planned so far are in.
-struct Target {
-    TSurface* surf;
-    int verts, tris;
-};
-
-// The first of `targets` (equal brushes, in surface order) with room for `verts` more vertices;
-// null when none has. A target passed over will hold more than kMaxSurfaceVerts - verts
-// vertices, so a scan passes few: at most the vertices merged so far / (kMaxSurfaceVerts - verts).
-Target* FirstWithRoom(std::vector<Target>& all, const std::vector<std::size_t>& targets, int verts) {
-    for (const std::size_t t : targets)
-        if (all[t].verts <= kMaxSurfaceVerts - verts) return &all[t];
-    return nullptr;
-}
-
 // Grows the per-vertex arrays of `s` to exactly `verts` vertices and its triangles to `tris`,
 // when it has less, so that AddVertex and AddTriangle fill them without growing.
 void ReserveExactly(TSurface& s, int verts, int tris) {
@@ -237,103 +222,181 @@ void ReserveExactly(TSurface& s, int verts, int tris) {
     }
 }
 
-// A source surface with the counts it had when its mesh was added, and where it goes.
-struct SourceSurface {
-    const TSurface* surf;
-    int verts, tris;
-    std::size_t target;  // in SurfaceMerger's targets
-    int offset;          // vertices of the target before this source's
-};
-
-// Merges meshes into one destination as TMesh::AddMesh does, keeping an index of the
-// destination's surfaces 1..CountSurfaces() by brush across any number of additions, so no
-// addition rescans the destination. Sources are planned as they are added and copied by Finish,
-// each destination surface grown once to the size it ends with: the merged copy holds no spare
-// room. Between the first Add and Finish the sources and the destination may change only
-// through this merger.
+// Merges meshes into one destination, each in turn exactly as TMesh::AddMesh would, keeping an
+// index of the destination's surfaces 1..CountSurfaces() by brush across the additions, so no
+// addition rescans the destination. A planning merger writes nothing: it follows the counts
+// alone (a move changes none; a surface merged into grows as it is merged into, also where a
+// source shares it), so that a second merger, given the plan, grows each destination surface
+// once, to the size it ends with. Between the planning run and the merge, and during the merge,
+// the destination's surfaces may change only through the merger; the sources may be moved.
 class SurfaceMerger {
 public:
-    explicit SurfaceMerger(TMesh& dest) : dest_(dest) {}
+    // plan null: planning. Else the merge, of the same sources in the same order.
+    SurfaceMerger(TMesh& dest, const SurfaceMerger* plan)
+        : dest_(dest), plan_(plan), count_(dest.CountSurfaces()), listed_(dest.surf_list->Count()) {}
 
-    // Plans src's non-empty surfaces 1..CountSurfaces() (counts taken now, so src may be the
-    // destination); new destination surfaces are made at once. False, adding nothing, when src
-    // or the destination is freed.
+    // Adds src's non-empty surfaces 1..CountSurfaces(), with the counts they have now (src may
+    // be the destination or share its list). False, adding nothing, when src or the destination
+    // is freed.
     bool Add(const TMesh& src) {
         if (src.Freed() || dest_.Freed()) return false;
-        int n = src.CountSurfaces();
-        for (const auto& s : *src.surf_list) {
-            if (n-- == 0) break;
-            const int verts = s->no_verts, tris = s->no_tris;
-            if (verts == 0 && tris == 0) continue;
+        pending_.clear();
+        if (&src == &dest_) {
             Sync();
-            Target* t = nullptr;
-            if (TBrush::CompareBrushes(s->brush, s->brush) == 1) {
-                const auto it = by_brush_.find(s->brush);
-                if (it != by_brush_.end()) t = FirstWithRoom(targets_, it->second, verts);
+            for (int p = 0; p < count_; ++p) {
+                const Slot& s = slots_[positions_[p]];
+                pending_.push_back({s.surf, s.brush, s.verts, s.tris});
             }
-            if (!t) {
-                const auto made = dest_.CreateSurface(nullptr);
-                if (s->brush) made->brush = s->brush->Copy();
-                Sync();  // indexes it: the list's last
-                t = &targets_.back();
+        } else {
+            int n = src.CountSurfaces();
+            for (const auto& s : *src.surf_list) {
+                if (n-- == 0) break;
+                const auto it = slot_of_.find(s.get());  // merged into already: its counts so far
+                const Slot* slot = it == slot_of_.end() ? nullptr : &slots_[it->second];
+                pending_.push_back({s.get(), s->brush, slot ? slot->verts : s->no_verts, slot ? slot->tris : s->no_tris});
             }
-            sources_.push_back({s.get(), verts, tris, static_cast<std::size_t>(t - targets_.data()), t->verts});
-            t->verts += verts;
-            t->tris += tris;
+        }
+        for (const Source& s1 : pending_) {
+            if (s1.verts == 0 && s1.tris == 0) continue;  // nothing to copy
+            Sync();
+            std::size_t target = FirstWithRoom(s1.brush, s1.verts);
+            if (target == kNone) target = Make(s1.brush);
+            Slot& s2 = slots_[target];
+            if (Merging()) {
+                assert(s2.verts == s2.surf->no_verts && "SurfaceMerger::Add: the merge strays from its plan");
+                Copy(s1, *s2.surf, s2.verts);
+            }
+            s2.verts += s1.verts;
+            s2.tris += s1.tris;
         }
         return true;
     }
 
-    // Copies every planned source into its destination surface, in the order planned.
-    void Finish() {
-        for (const Target& t : targets_) ReserveExactly(*t.surf, t.verts, t.tris);
-        for (const auto& [s1, verts, tris, target, offset] : sources_) {
-            TSurface& s2 = *targets_[target].surf;
-            for (int v = 0; v < verts; ++v) CopyVertex(*s1, v, s2);
-            for (int t = 0; t < tris; ++t)
-                s2.AddTriangle(s1->TriangleVertex(t, 0) + offset, s1->TriangleVertex(t, 1) + offset,
-                               s1->TriangleVertex(t, 2) + offset);
-            s2.reset_vbo = VBO_ALL;
-        }
-        sources_.clear();
+private:
+    static constexpr std::size_t kNone = ~std::size_t{0};
+
+    bool Merging() const { return plan_ != nullptr; }
+
+    // A surface of the destination's list that this merge writes to or may: its counts as the
+    // merge stands, and its brush (for a planned new surface, one equal to the brush it gets).
+    struct Slot {
+        TSurface* surf;  // null for a new surface while planning
+        std::shared_ptr<TBrush> brush;
+        int verts, tris;
+    };
+    // A source surface and the counts it has when its mesh is added.
+    struct Source {
+        const TSurface* surf;  // null for a planned new surface (planning only)
+        std::shared_ptr<TBrush> brush;
+        int verts, tris;
+    };
+
+    // Copies s1's first `verts` vertices and `tris` triangles to the end of s2, whose first
+    // `offset` vertices were there before (s1 may be s2).
+    static void Copy(const Source& s1, TSurface& s2, int offset) {
+        for (int v = 0; v < s1.verts; ++v) CopyVertex(*s1.surf, v, s2);
+        for (int t = 0; t < s1.tris; ++t)
+            s2.AddTriangle(s1.surf->TriangleVertex(t, 0) + offset, s1.surf->TriangleVertex(t, 1) + offset,
+                           s1.surf->TriangleVertex(t, 2) + offset);
+        s2.reset_vbo = VBO_ALL;
     }
 
-private:
-    // Makes the destination's surfaces up to its current count targets, in list order. Links
-    // stay valid while surfaces are only appended; a brush holding NaN matches nothing, so its
-    // surface is left out of the index.
+    // The first indexed surface with a brush equal to `brush` and room for `verts` more
+    // vertices; kNone when none has. A surface passed over holds more than kMaxSurfaceVerts -
+    // verts vertices, so a scan passes few: at most the vertices merged so far / (kMaxSurfaceVerts - verts).
+    std::size_t FirstWithRoom(const std::shared_ptr<TBrush>& brush, int verts) const {
+        if (TBrush::CompareBrushes(brush, brush) != 1) return kNone;  // holds NaN: equals nothing
+        const auto it = by_brush_.find(brush);
+        if (it == by_brush_.end()) return kNone;
+        for (const std::size_t t : it->second)
+            if (slots_[t].verts <= kMaxSurfaceVerts - verts) return t;
+        return kNone;
+    }
+
+    // A new destination surface for a source of `brush` (null: the surface's default brush),
+    // appended to the list; made at once by the merge, only counted by the plan.
+    std::size_t Make(const std::shared_ptr<TBrush>& brush) {
+        Slot slot{nullptr, nullptr, 0, 0};
+        if (Merging()) {
+            const auto made = dest_.CreateSurface(nullptr);
+            if (brush) made->brush = brush->Copy();
+            slot.surf = made.get();
+            slot.brush = made->brush;
+        } else {
+            if (!default_brush_) default_brush_ = std::make_shared<TBrush>();
+            slot.brush = brush ? brush : default_brush_;
+        }
+        ++count_;
+        made_.push_back(NewSlot(std::move(slot)));
+        return made_.back();
+    }
+
+    // A new slot, registered by its surface; the merge grows the surface to its planned size.
+    std::size_t NewSlot(Slot slot) {
+        const std::size_t i = slots_.size();
+        if (Merging()) {
+            assert(i < plan_->slots_.size() && "SurfaceMerger::NewSlot: the merge strays from its plan");
+            const Slot& end = plan_->slots_[i];
+            ReserveExactly(*slot.surf, end.verts, end.tris);
+        }
+        if (slot.surf) slot_of_.emplace(slot.surf, i);
+        slots_.push_back(std::move(slot));
+        return i;
+    }
+
+    // Indexes the destination's surfaces up to its current count, in list order: the list's
+    // own, then those made by this merge. A brush holding NaN matches nothing, so its surface
+    // is left out of the index.
     void Sync() {
-        auto& list = *dest_.surf_list;
-        const int count = dest_.CountSurfaces();
-        while (indexed_ < count) {
-            const auto next = indexed_ == 0 ? list.begin() : std::next(last_);
-            if (next == list.end()) break;
-            last_ = next;
-            ++indexed_;
-            TSurface& s = **next;
-            targets_.push_back({&s, s.no_verts, s.no_tris});
-            if (TBrush::CompareBrushes(s.brush, s.brush) == 1) by_brush_[s.brush].push_back(targets_.size() - 1);
+        while (static_cast<int>(positions_.size()) < count_) {
+            const std::size_t p = positions_.size();
+            std::size_t slot;
+            if (p < listed_) {
+                walk_ = p == 0 ? dest_.surf_list->begin() : std::next(walk_);
+                TSurface* s = walk_->get();
+                const auto it = slot_of_.find(s);
+                slot = it != slot_of_.end() ? it->second : NewSlot({s, s->brush, s->no_verts, s->no_tris});
+            } else {
+                slot = made_[p - listed_];
+            }
+            positions_.push_back(slot);
+            const auto& brush = slots_[slot].brush;
+            if (TBrush::CompareBrushes(brush, brush) == 1) by_brush_[brush].push_back(slot);
         }
     }
 
     TMesh& dest_;
-    std::vector<Target> targets_;  // the destination's surfaces, in list order
+    const SurfaceMerger* plan_;
+    int count_;            // the destination's surface count as the merge stands
+    std::size_t listed_;   // surfaces in its list before the merge
+    std::vector<Slot> slots_;
+    std::unordered_map<const TSurface*, std::size_t> slot_of_;
+    std::vector<std::size_t> positions_;  // slot of each indexed list position
+    std::vector<std::size_t> made_;       // slots of the new surfaces, in list order
+    TList<TSurface>::Link walk_{};        // link of the last listed surface indexed
     std::unordered_map<std::shared_ptr<TBrush>, std::vector<std::size_t>, BrushHash, BrushEqual> by_brush_;
-    TList<TSurface>::Link last_{};  // link of the last surface indexed
-    int indexed_ = 0;
-    std::vector<SourceSurface> sources_;
+    std::shared_ptr<TBrush> default_brush_;  // stands for a new surface's own brush while planning
+    std::vector<Source> pending_;            // the surfaces of the mesh being added
 };
 
-// Transforms every mesh below `ent` by its own matrix and adds it through `merger`, depth
-// first, children in list order; true when any was added.
-bool CollapseBelow(const std::shared_ptr<TEntity>& ent, SurfaceMerger& merger) {
+// The meshes a collapse of `ent`'s subtree adds, in turn: depth first, children in list order.
+void MeshesBelow(const std::shared_ptr<TEntity>& ent, std::vector<std::shared_ptr<TMesh>>& out) {
+    for (const auto& child : ent->child_list) {
+        if (auto mesh = std::dynamic_pointer_cast<TMesh>(child)) out.push_back(std::move(mesh));
+        MeshesBelow(child, out);
+    }
+}
+
+// Adds `meshes` to `dest` in turn as AddMesh does, each first moved in place by its own matrix
+// when `move`: a plan of the counts, then the merge. True when any was added.
+bool MergeInTurn(TMesh& dest, const std::vector<std::shared_ptr<TMesh>>& meshes, bool move) {
+    SurfaceMerger plan(dest, nullptr);
+    for (const auto& m : meshes) plan.Add(*m);
+    SurfaceMerger merger(dest, &plan);
     bool added = false;
-    for (const auto& child : ent->child_list.ToVector()) {
-        if (auto mesh = std::dynamic_pointer_cast<TMesh>(child)) {
-            mesh->TransformMesh(*mesh->mat);
-            added |= merger.Add(*mesh);
-        }
-        added |= CollapseBelow(child, merger);
+    for (const auto& m : meshes) {
+        if (move) m->TransformMesh(*m->mat);
+        added |= merger.Add(*m);
     }
     return added;
 }
@@ -343,9 +406,7 @@ bool CollapseBelow(const std::shared_ptr<TEntity>& ent, SurfaceMerger& merger) {
 int TMesh::AddMesh(const std::shared_ptr<TMesh>& dest) {
     if (Freed() || (dest && dest->Freed())) return 0;  // freed: changes nothing
     assert(dest && "TMesh::AddMesh: null destination");
-    SurfaceMerger merger(*dest);
-    merger.Add(*this);
-    merger.Finish();
+    MergeInTurn(*dest, {std::static_pointer_cast<TMesh>(shared_from_this())}, false);
     dest->GeometryChanged();
     return 0;
 }
@@ -353,21 +414,17 @@ int TMesh::AddMesh(const std::shared_ptr<TMesh>& dest) {
 std::shared_ptr<TMesh> TMesh::CollapseAnimMesh(std::shared_ptr<TMesh> dest) {
     if (Freed()) return nullptr;  // freed: changes nothing
     if (!dest) dest = std::make_shared<TMesh>();
-    TransformMesh(*mat);
-    SurfaceMerger merger(*dest);  // one index for the whole tree
-    bool added = merger.Add(*this);
-    added |= CollapseBelow(shared_from_this(), merger);
-    merger.Finish();
-    if (added) dest->GeometryChanged();
+    std::vector<std::shared_ptr<TMesh>> meshes{std::static_pointer_cast<TMesh>(shared_from_this())};
+    MeshesBelow(shared_from_this(), meshes);
+    if (MergeInTurn(*dest, meshes, true)) dest->GeometryChanged();
     return dest;
 }
 
 std::shared_ptr<TMesh> TMesh::CollapseChildren(const std::shared_ptr<TEntity>& ent, std::shared_ptr<TMesh> dest) {
     assert(dest && "TMesh::CollapseChildren: null destination");
-    SurfaceMerger merger(*dest);
-    const bool added = CollapseBelow(ent, merger);
-    merger.Finish();
-    if (added) dest->GeometryChanged();
+    std::vector<std::shared_ptr<TMesh>> meshes;
+    MeshesBelow(ent, meshes);
+    if (MergeInTurn(*dest, meshes, true)) dest->GeometryChanged();
     return dest;
 }
 

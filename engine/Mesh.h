@@ -79,10 +79,11 @@ public:
     // CreateMesh(parent) holding this mesh's geometry merged by AddMesh (surfaces with equal
     // brushes become one, up to 65536 vertices a surface).
     std::shared_ptr<TMesh> CopyMesh(const std::shared_ptr<TEntity>& parent = nullptr);
-    // Appends each non-empty surface to the first destination surface with an equal brush and
-    // room (at most 65536 vertices after; triangle numbers offset by its vertex count), else to
-    // a new one with a copy of the brush. Counts are taken first: a mesh may be added to itself.
-    // Each destination surface grows once, to exactly the size it ends with.
+    // Appends each non-empty surface to the first destination surface 1..CountSurfaces() with
+    // an equal brush and room (at most 65536 vertices after; triangle numbers offset by its
+    // vertex count), else to a new one with a copy of the brush. Counts are taken first: a mesh
+    // may be added to itself or to a copy. Each destination surface grows once, to exactly the
+    // size it ends with (so does each in a collapse).
     int AddMesh(const std::shared_ptr<TMesh>& dest);
     // Reverses every triangle and normal of every listed surface.
     int FlipMesh();
@@ -116,11 +117,12 @@ public:
     // `bone_list`, counting them in `count`.
     static int CopyBonesList(const std::shared_ptr<TEntity>& ent, std::vector<std::shared_ptr<TBone>>& bone_list,
                              int& count);
-    // Transforms this mesh by its own matrix, adds it and every mesh below it to `dest` (null:
-    // a new bare mesh outside world_entities) as AddMesh does (no surface grows past 65536
-    // vertices) and returns dest. Changes the source meshes.
+    // Adds this mesh, then every mesh below it (depth first, children in list order), to
+    // `dest` (null: a new bare mesh outside world_entities) as AddMesh does, each moved in place
+    // by its own matrix just before it is added; returns dest. Changes the source meshes (and
+    // dest, when it is one of them or shares a surface list with one).
     std::shared_ptr<TMesh> CollapseAnimMesh(std::shared_ptr<TMesh> dest = nullptr);
-    // Transforms every mesh below `ent` by its own matrix and adds it to `dest` (not null).
+    // The same for the meshes below `ent`, into `dest` (not null).
     static std::shared_ptr<TMesh> CollapseChildren(const std::shared_ptr<TEntity>& ent, std::shared_ptr<TMesh> dest);
     // Applies the matrix (internal space) to positions and normals (3x3 part) of surfaces
     // 1..no_surfs. Marks nothing: meant for meshes about to be merged and discarded.

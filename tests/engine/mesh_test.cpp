@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/AnimationKeys.h"
@@ -373,6 +378,357 @@ TEST_F(MeshTest, CollapseKeepsSurfacesWithin65536Vertices) {
             }
             EXPECT_EQ(wrong, 0u) << "surface " << k << ", first at corner " << first;
         }
+    }
+}
+
+// The x of every vertex of every listed surface, in list order.
+std::vector<float> VertexXs(const TMesh& m) {
+    std::vector<float> out;
+    for (const auto& s : *m.surf_list)
+        for (int v = 0; v < s->no_verts; ++v) out.push_back(s->VertexX(v));
+    return out;
+}
+
+TEST_F(MeshTest, CollapseMovesAndAddsEachMeshBeforeTheNext) {
+    const std::array<float, 9> at0 = {0, 0, 0, 1, 0, 0, 2, 0, 0};
+    {
+        SCOPED_TRACE("a mesh and its copy: the copy's move follows the mesh's addition");
+        auto pivot = TPivot::CreatePivot(nullptr);
+        auto mesh = TMesh::CreateMesh(pivot);
+        AddTri(*mesh, at0);
+        mesh->CopyEntity(pivot)->PositionEntity(1000, 0, 0, 0);
+        auto dest = TMesh::CreateMesh();
+        TMesh::CollapseChildren(pivot, dest);
+        EXPECT_EQ(VertexXs(*dest), (std::vector<float>{0, 1, 2, 1000, 1001, 1002}));
+    }
+    {
+        SCOPED_TRACE("a root whose child is its copy");
+        auto root = TMesh::CreateMesh();
+        AddTri(*root, at0);
+        root->CopyEntity(root)->PositionEntity(50, 0, 0, 0);
+        EXPECT_EQ(VertexXs(*root->CollapseAnimMesh()), (std::vector<float>{0, 1, 2, 50, 51, 52}));
+    }
+    {
+        SCOPED_TRACE("a destination inside the tree: moved, then added to itself");
+        auto pivot = TPivot::CreatePivot(nullptr);
+        AddTri(*TMesh::CreateMesh(pivot), at0);
+        auto dest = TMesh::CreateMesh(pivot);
+        AddTri(*dest, {20, 0, 0, 21, 0, 0, 22, 0, 0});
+        dest->PositionEntity(7, 0, 0, 0);
+        TMesh::CollapseChildren(pivot, dest);
+        EXPECT_EQ(VertexXs(*dest), (std::vector<float>{27, 28, 29, 7, 8, 9, 27, 28, 29, 7, 8, 9}));
+    }
+}
+
+TEST_F(MeshTest, AddMeshIntoACopyFillsTheSurfaceItMakes) {
+    auto original = TMesh::CreateMesh();
+    AddTri(*original, {0, 0, 0, 1, 0, 0, 2, 0, 0}, TBrush::CreateBrush(255, 0, 0));
+    auto copy = std::static_pointer_cast<TMesh>(original->CopyEntity(nullptr));
+    AddTri(*original, {10, 0, 0, 11, 0, 0, 12, 0, 0}, TBrush::CreateBrush(0, 255, 0));  // past the copy's count
+
+    auto src = TMesh::CreateMesh();
+    AddTri(*src, {20, 0, 0, 21, 0, 0, 22, 0, 0}, TBrush::CreateBrush(0, 0, 255));
+    src->AddMesh(copy);
+    ASSERT_EQ(copy->CountSurfaces(), 2);
+    ASSERT_EQ(original->surf_list->Count(), 3u);
+    EXPECT_EQ(VertexXs(*copy), (std::vector<float>{0, 1, 2, 10, 11, 12, 20, 21, 22}));
+    EXPECT_EQ(copy->GetSurface(2)->no_verts, 3);  // the original's, painted by another brush
+    EXPECT_EQ(copy->GetSurface(3)->no_verts, 3);
+    EXPECT_EQ(copy->GetSurface(3)->no_tris, 1);
+    EXPECT_EQ(copy->GetSurface(3)->brush->blue, 1.0f);
+    // The copy's surface 2 is the original's: a second source of that brush merges there.
+    auto green = TMesh::CreateMesh();
+    AddTri(*green, {30, 0, 0, 31, 0, 0, 32, 0, 0}, TBrush::CreateBrush(0, 255, 0));
+    green->AddMesh(copy);
+    EXPECT_EQ(VertexXs(*copy), (std::vector<float>{0, 1, 2, 10, 11, 12, 30, 31, 32, 20, 21, 22}));
+}
+
+// Collapses and AddMesh, against the plain sequence: each mesh in turn (tree order, pre-order,
+// children in list order) has its surfaces 1..count moved by its world matrix in place and is
+// then appended by brush, surface by surface, before the next mesh is moved. Copies share their
+// surface list, so a merge must not run ahead of the moves.
+
+// Surfaces 1..count of m moved in place by its world matrix (stored coordinates, normals by
+// the 3x3 part).
+void PlainMove(TMesh& m) {
+    const auto& g = m.mat->grid;
+    for (int i = 1; i <= m.CountSurfaces(); ++i) {
+        auto s = m.GetSurface(i);
+        for (int v = 0; v < s->no_verts; ++v) {
+            float* p = &s->vert_coords[3 * static_cast<std::size_t>(v)];
+            float* n = &s->vert_norm[3 * static_cast<std::size_t>(v)];
+            const float px = p[0], py = p[1], pz = p[2], nx = n[0], ny = n[1], nz = n[2];
+            for (int k = 0; k < 3; ++k) {
+                p[k] = px * g[0][k] + py * g[1][k] + pz * g[2][k] + g[3][k];
+                n[k] = nx * g[0][k] + ny * g[1][k] + nz * g[2][k] + 0.0f;
+            }
+        }
+    }
+}
+
+void PlainAdd(TMesh& src, TMesh& dest) {
+    struct Source {
+        SurfacePtr s;
+        int verts, tris;
+    };
+    std::vector<Source> sources;  // counts taken first: src may be dest
+    for (int i = 1; i <= src.CountSurfaces(); ++i) {
+        auto s = src.GetSurface(i);
+        sources.push_back({s, s->no_verts, s->no_tris});
+    }
+    for (const auto& [s1, verts, tris] : sources) {
+        if (verts == 0 && tris == 0) continue;
+        SurfacePtr s2;
+        const int count = dest.CountSurfaces();
+        for (int j = 1; j <= count && !s2; ++j) {
+            auto d = dest.GetSurface(j);
+            if (TBrush::CompareBrushes(s1->brush, d->brush) == 1 && d->no_verts + verts <= 65536) s2 = d;
+        }
+        if (!s2) {
+            s2 = dest.CreateSurface(nullptr);
+            if (s1->brush) s2->brush = s1->brush->Copy();
+        }
+        const int n = s2->no_verts;
+        for (int v = 0; v < verts; ++v) {
+            const int w = s2->AddVertex(s1->VertexX(v), s1->VertexY(v), s1->VertexZ(v), 0, 0, 0);
+            s2->VertexColor(w, s1->VertexRed(v), s1->VertexGreen(v), s1->VertexBlue(v), s1->VertexAlpha(v));
+            s2->VertexNormal(w, s1->VertexNX(v), s1->VertexNY(v), s1->VertexNZ(v));
+            s2->VertexTexCoords(w, s1->VertexU(v, 0), s1->VertexV(v, 0), s1->VertexW(v, 0), 0);
+            s2->VertexTexCoords(w, s1->VertexU(v, 1), s1->VertexV(v, 1), s1->VertexW(v, 1), 1);
+        }
+        for (int t = 0; t < tris; ++t)
+            s2->AddTriangle(s1->TriangleVertex(t, 0) + n, s1->TriangleVertex(t, 1) + n, s1->TriangleVertex(t, 2) + n);
+        s2->reset_vbo = -1;
+    }
+    dest.reset_bounds = 1;
+    dest.col_tree->reset_col_tree = 1;
+}
+
+void PlainCollapseChildren(TEntity& ent, TMesh& dest) {
+    for (const auto& child : ent.child_list.ToVector()) {
+        if (auto mesh = std::dynamic_pointer_cast<TMesh>(child)) {
+            PlainMove(*mesh);
+            PlainAdd(*mesh, dest);
+        }
+        PlainCollapseChildren(*child, dest);
+    }
+}
+
+// Every mesh of ent's subtree, pre-order.
+void MeshesOf(const std::shared_ptr<TEntity>& ent, std::vector<MeshPtr>& out) {
+    if (auto mesh = std::dynamic_pointer_cast<TMesh>(ent)) out.push_back(mesh);
+    for (const auto& child : ent->child_list) MeshesOf(child, out);
+}
+
+// A random tree of pivots, meshes and copies (made twice alike from one seed), a destination
+// and an operation merging into it.
+struct MergeScene {
+    enum Op { kCollapseChildren, kCollapseAnimMesh, kAddMesh };
+    std::shared_ptr<TEntity> root;
+    MeshPtr dest;  // null: CollapseAnimMesh makes one
+    MeshPtr src;   // AddMesh's source
+    Op op = kCollapseChildren;
+    std::vector<MeshPtr> meshes;  // every mesh of the scene, in a fixed order
+};
+
+MergeScene BuildMergeScene(std::uint32_t seed) {
+    std::uint32_t state = seed * 2654435761u + 1;
+    auto rnd = [&](std::uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    auto val = [&] { return static_cast<float>(static_cast<int>(rnd(2001)) - 1000) / 8.0f; };
+    // Few brushes, so surfaces merge; a null brush and one holding NaN, which equals nothing.
+    std::vector<BrushPtr> brushes = {TBrush::CreateBrush(255, 0, 0), TBrush::CreateBrush(0, 255, 0),
+                                     TBrush::CreateBrush(0, 0, 255), nullptr, TBrush::CreateBrush(1, 2, 3)};
+    brushes[4]->alpha = std::nanf("");
+
+    auto fill = [&](TMesh& m) {
+        const BrushPtr& brush = brushes[rnd(brushes.size())];
+        auto s = m.CreateSurface(brush);
+        if (!brush) s->brush = nullptr;
+        const int verts = static_cast<int>(rnd(3) == 0 ? 0 : 1 + rnd(5));
+        for (int v = 0; v < verts; ++v) {
+            s->AddVertex(val(), val(), val(), val(), val(), val());
+            s->VertexNormal(v, val(), val(), val());
+            s->VertexColor(v, static_cast<float>(rnd(256)), static_cast<float>(rnd(256)),
+                           static_cast<float>(rnd(256)), static_cast<float>(rnd(5)) / 4);
+            s->VertexTexCoords(v, val(), val(), val(), 1);
+        }
+        const int tris = verts == 0 ? 0 : static_cast<int>(rnd(4));
+        for (int t = 0; t < tris; ++t)
+            s->AddTriangle(static_cast<int>(rnd(verts)), static_cast<int>(rnd(verts)), static_cast<int>(rnd(verts)));
+    };
+    auto place = [&](TEntity& e) {
+        e.PositionEntity(val(), val(), val(), 0);
+        if (rnd(2)) e.RotateEntity(val(), val(), val(), 0);
+        if (rnd(3) == 0) e.ScaleEntity(1 + rnd(3), 1, 0.5f, 0);
+    };
+
+    MergeScene scene;
+    std::vector<std::shared_ptr<TEntity>> tree;
+    if (rnd(2)) {
+        scene.root = TPivot::CreatePivot(nullptr);
+    } else {
+        auto m = TMesh::CreateMesh();
+        fill(*m);
+        scene.root = m;
+    }
+    tree.push_back(scene.root);
+    auto tree_meshes = [&] {
+        std::vector<MeshPtr> out;
+        MeshesOf(scene.root, out);
+        return out;
+    };
+    // Copies are few: each one sharing the destination's list doubles what the collapse adds.
+    int copies = 0;
+    const int steps = 3 + static_cast<int>(rnd(10));
+    for (int i = 0; i < steps; ++i) {
+        const std::shared_ptr<TEntity> parent = tree[rnd(tree.size())];
+        const auto meshes = tree_meshes();
+        switch (rnd(6)) {
+            case 0:
+                tree.push_back(TPivot::CreatePivot(parent));
+                place(*tree.back());
+                break;
+            case 1:
+            case 2: {
+                auto m = TMesh::CreateMesh(parent);
+                for (int n = static_cast<int>(rnd(4)); n > 0; --n) fill(*m);
+                place(*m);
+                tree.push_back(m);
+                break;
+            }
+            case 3:
+            case 4:
+                if (!meshes.empty() && copies++ < 3) {  // a copy, moved, under any entity of the tree
+                    auto copy = meshes[rnd(meshes.size())]->CopyEntity(parent);
+                    place(*copy);
+                    tree.push_back(copy);
+                }
+                break;
+            default:
+                if (!meshes.empty()) fill(*meshes[rnd(meshes.size())]);  // the list outgrows its copies' counts
+                break;
+        }
+    }
+
+    auto meshes = tree_meshes();
+    scene.op = static_cast<MergeScene::Op>(rnd(3));
+    if (scene.op == MergeScene::kCollapseAnimMesh && !std::dynamic_pointer_cast<TMesh>(scene.root))
+        scene.op = MergeScene::kCollapseChildren;
+    if (scene.op == MergeScene::kAddMesh && meshes.empty()) scene.op = MergeScene::kCollapseChildren;
+    switch (rnd(4)) {
+        case 0:  // a mesh of the tree (or the root itself)
+            if (!meshes.empty()) scene.dest = meshes[rnd(meshes.size())];
+            break;
+        case 1:  // a copy of one outside the tree, sharing its list
+            if (!meshes.empty()) scene.dest = std::static_pointer_cast<TMesh>(meshes[rnd(meshes.size())]->CopyEntity(nullptr));
+            break;
+        case 2: {  // a mesh of its own
+            scene.dest = TMesh::CreateMesh();
+            for (int n = static_cast<int>(rnd(3)); n > 0; --n) fill(*scene.dest);
+            break;
+        }
+        default:  // a new one (CollapseAnimMesh) or an empty one
+            if (scene.op != MergeScene::kCollapseAnimMesh) scene.dest = TMesh::CreateMesh();
+            break;
+    }
+    if (!scene.dest && scene.op != MergeScene::kCollapseAnimMesh) scene.dest = TMesh::CreateMesh();
+    if (scene.dest && rnd(3) == 0) fill(*scene.dest);  // its list past its copies' counts
+    if (scene.op == MergeScene::kAddMesh) scene.src = rnd(4) == 0 ? scene.dest : meshes[rnd(meshes.size())];
+    scene.meshes = tree_meshes();
+    if (scene.dest && std::find(scene.meshes.begin(), scene.meshes.end(), scene.dest) == scene.meshes.end())
+        scene.meshes.push_back(scene.dest);
+    return scene;
+}
+
+// Runs the scene's operation through the engine, or through the plain sequence; returns the
+// destination.
+MeshPtr RunMergeScene(MergeScene& scene, bool plain) {
+    MeshPtr dest = scene.dest;
+    switch (scene.op) {
+        case MergeScene::kCollapseChildren:
+            if (plain) PlainCollapseChildren(*scene.root, *dest);
+            else TMesh::CollapseChildren(scene.root, dest);
+            break;
+        case MergeScene::kCollapseAnimMesh: {
+            auto& root = static_cast<TMesh&>(*scene.root);
+            if (!plain) return root.CollapseAnimMesh(dest);
+            if (!dest) dest = std::make_shared<TMesh>();
+            PlainMove(root);
+            PlainAdd(root, *dest);
+            PlainCollapseChildren(root, *dest);
+            break;
+        }
+        case MergeScene::kAddMesh:
+            if (plain) PlainAdd(*scene.src, *dest);
+            else scene.src->AddMesh(dest);
+            break;
+    }
+    return dest;
+}
+
+// Field by field, NaN equal to NaN: what two runs from one seed must agree on.
+void ExpectSameSurface(const TSurface& a, const TSurface& b, const std::string& where) {
+    SCOPED_TRACE(where);
+    ASSERT_EQ(a.no_verts, b.no_verts);
+    ASSERT_EQ(a.no_tris, b.no_tris);
+    EXPECT_EQ(a.reset_vbo, b.reset_vbo);
+    auto same = [](const auto& x, const auto& y, std::size_t n, const char* what) {
+        if (n == 0 || std::memcmp(x.data(), y.data(), n * sizeof x[0]) == 0) return;
+        std::size_t i = 0;
+        while (std::memcmp(&x[i], &y[i], sizeof x[i]) == 0) ++i;
+        ADD_FAILURE() << what << " differs at " << i;
+    };
+    const auto v = static_cast<std::size_t>(a.no_verts);
+    same(a.vert_coords, b.vert_coords, 3 * v, "vert_coords");
+    same(a.vert_norm, b.vert_norm, 3 * v, "vert_norm");
+    same(a.vert_col, b.vert_col, 4 * v, "vert_col");
+    same(a.vert_tex_coords0, b.vert_tex_coords0, 2 * v, "vert_tex_coords0");
+    same(a.vert_tex_coords1, b.vert_tex_coords1, 2 * v, "vert_tex_coords1");
+    same(a.tris, b.tris, 3 * static_cast<std::size_t>(a.no_tris), "tris");
+    ASSERT_EQ(!a.brush, !b.brush);
+    if (a.brush) {
+        const TBrush &x = *a.brush, &y = *b.brush;
+        const float fx[] = {x.red, x.green, x.blue, x.alpha, x.shine}, fy[] = {y.red, y.green, y.blue, y.alpha, y.shine};
+        EXPECT_EQ(std::memcmp(fx, fy, sizeof fx), 0) << "brush colour";
+        EXPECT_EQ(std::tie(x.no_texs, x.blend, x.fx), std::tie(y.no_texs, y.blend, y.fx)) << "brush";
+    }
+}
+
+TEST_F(MeshTest, MergesGiveThePlainSequence) {
+    const char* const ops[] = {"CollapseChildren", "CollapseAnimMesh", "AddMesh"};
+    for (std::uint32_t seed = 1; seed <= 400; ++seed) {
+        MergeScene engine = BuildMergeScene(seed), plain = BuildMergeScene(seed);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", " + ops[engine.op]);
+        ASSERT_EQ(engine.meshes.size(), plain.meshes.size());
+        // What the engine's destination surfaces could hold before: each grows at most once more,
+        // to exactly what it ends with.
+        std::unordered_map<const TSurface*, std::size_t> held;
+        if (engine.dest)
+            for (const auto& s : *engine.dest->surf_list) held[s.get()] = s->vert_coords.size();
+
+        const MeshPtr got = RunMergeScene(engine, false);
+        const MeshPtr want = RunMergeScene(plain, true);
+        engine.meshes.push_back(got);  // every mesh of the scene and the destination: sources change too
+        plain.meshes.push_back(want);
+        for (std::size_t i = 0; i < engine.meshes.size(); ++i) {
+            const TMesh &a = *engine.meshes[i], &b = *plain.meshes[i];
+            ASSERT_EQ(a.CountSurfaces(), b.CountSurfaces()) << "mesh " << i;
+            ASSERT_EQ(a.surf_list->Count(), b.surf_list->Count()) << "mesh " << i;
+            EXPECT_EQ(a.reset_bounds, b.reset_bounds) << "mesh " << i;
+            auto sa = a.surf_list->begin(), sb = b.surf_list->begin();
+            for (int k = 1; sa != a.surf_list->end(); ++sa, ++sb, ++k)
+                ExpectSameSurface(**sa, **sb, "mesh " + std::to_string(i) + ", surface " + std::to_string(k));
+        }
+        for (const auto& s : *got->surf_list) {
+            const auto it = held.find(s.get());
+            const std::size_t before = it == held.end() ? 3 : it->second;  // a new surface holds one vertex
+            EXPECT_LE(s->vert_coords.size(), std::max(before, 3 * (static_cast<std::size_t>(s->no_verts) + 1)));
+        }
+        ResetWorld();
+        if (HasFailure()) return;  // one failing scene says enough
     }
 }
 
