@@ -160,6 +160,8 @@ public:
     // no mesh, either side has no animation, or the frames the bones' tables gain pass the
     // LoadBudget of the file's size. Raises as TModel::LoadAnimB3D does for a broken file.
     // Holds at most twice LoadBudget::HeldLimit of the file: the load, and the frames added.
+    // On top: the file's first texture of each image, which no load charges, and while a
+    // bone's key table grows, the old copy of the array being moved (4 bytes a frame it had).
     int LoadAnimSeq(const std::string& file);
 
     // Appearance: the entity's own brush (surface brushes are not touched unless stated).

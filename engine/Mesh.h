@@ -59,7 +59,8 @@ public:
     // A model file collapsed into one new mesh under `parent`, class "Mesh", listed as
     // CreateMesh lists it; the loaded hierarchy is freed. Null when the file's root is no mesh.
     // A missing file gives a collapsed cube. Raises as TModel::LoadAnimB3D does. Holds at most
-    // twice LoadBudget::HeldLimit of the file: the load, and its copy without spare room.
+    // twice LoadBudget::HeldLimit of the file: the load, and its copy without spare room; the
+    // file's first texture of each image, which no load charges, comes on top.
     static std::shared_ptr<TMesh> LoadMesh(const std::string& file, const std::shared_ptr<TEntity>& parent = nullptr);
     // A model file with its hierarchy, bones and animation, under `parent` (TModel::LoadAnimB3D).
     // A name ending exactly ".3ds" is read with every ".3ds" in it replaced by ".b3d". When no

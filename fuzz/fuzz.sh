@@ -11,8 +11,10 @@
 # input (a seed loads in well under a second). Model inputs may be up to 128 KB from the
 # start, where libFuzzer would stay near the largest seed: the shapes whose cost outgrows
 # their file pass the load allowance only past some 60 KB. The model target opens the engine's
-# window when there is an X display (scripts/test.sh starts one first), so texture records
-# load and upload; the GL stack's own leaks and shader cache are handled as in the tests.
+# window, so that texture records load and upload: on the X display given when it opens (the
+# virtual one scripts/test.sh starts), else on a private virtual X server started here; when
+# that cannot start, the run fails. The GL stack's own leaks and shader cache are handled as
+# in the tests.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -31,6 +33,13 @@ cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" make_fuzz_corpus 2>
 for t in "${targets[@]}" make_fuzz_corpus; do
     [ -x "$build/fuzz/$t" ] || { echo "fuzz: $t did not build"; exit 1; }
 done
+
+# Without a display the model target would skip every texture record.
+if [ -z "${DISPLAY:-}" ] || ! xdotool getdisplaygeometry >/dev/null 2>&1; then
+    source scripts/deps.sh
+    kestrel_start_xvfb || { echo "fuzz: no X display for the model target's texture records"; exit 1; }
+    echo "fuzz: the model target runs on virtual X server $DISPLAY"
+fi
 
 seeds="$build/seeds"
 rm -rf "$seeds"

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/AnimationKeys.h"
+#include "engine/Bone.h"
 #include "engine/LoadBudget.h"
 #include "engine/Mesh.h"
 #include "engine/Model.h"
@@ -216,7 +219,7 @@ TEST_F(ModelLowMemory, FilesWithoutNormalsLoadWithinTheirAllowance) {
 
 // LoadMesh holds the model as read beside its merged copy, and LoadAnimSeq the model beside the
 // key frames it adds to the target: neither holds more than twice what one load of the file
-// may.
+// may, LoadAnimSeq beside the old copy of the key array it moves while a target's table grows.
 TEST_F(ModelLowMemory, LoadMeshAndLoadAnimSeqHoldAtMostTwiceALoad) {
     // 30 one-triangle surfaces of two brushes, each spanning all 65,536 vertices: no two merge.
     b3d::Writer wide;
@@ -234,39 +237,49 @@ TEST_F(ModelLowMemory, LoadMeshAndLoadAnimSeqHoldAtMostTwiceALoad) {
             w.End();
         }
     });
-    // A bone keyed at frame 900,000: its table is near a load's allowance.
-    auto keyed = [](int frame) {
+    // A bone keyed at `frame` (at 900,000 its table is near a load's allowance) in a model of
+    // `frames` frames.
+    auto keyed = [](int frame, int frames = 1) {
         b3d::Writer w;
         w.Header().Node("m").Begin("MESH").Int(-1);
         b3d::shapes::GridVertices(w, 3);
-        w.Begin("TRIS").Int(-1).Ints({0, 1, 2}).End().End().Anim(1);
+        w.Begin("TRIS").Int(-1).Ints({0, 1, 2}).End().End().Anim(frames);
         w.Node("b").Begin("BONE").Int(0).Float(1).End().Begin("KEYS").Int(1).Int(frame).Floats({0, 0, 0});
         return w.End().End().End().End();
     };
     struct Case {
         const char* name;
         b3d::Writer file;
-        bool seq;  // LoadAnimSeq into a model of the same skeleton, else LoadMesh
+        // 0: LoadMesh; else LoadAnimSeq into a model of the same skeleton of this many frames,
+        // its bone keyed at the last one.
+        int target;
         int surfaces, vertices;
     };
     const Case cases[] = {
-        {"LoadMesh: 30 surfaces of 65,536 vertices", wide, false, 30, 30 * 65536},
-        {"LoadMesh: 16 windows into two surfaces", windows, false, 2, 65536},
-        {"LoadAnimSeq: 900,000 frames", keyed(900000), true, 1, 3},
+        {"LoadMesh: 30 surfaces of 65,536 vertices", wide, 0, 30, 30 * 65536},
+        {"LoadMesh: 16 windows into two surfaces", windows, 0, 2, 65536},
+        {"LoadAnimSeq: 900,000 frames", keyed(900000), 1, 1, 3},
+        {"LoadAnimSeq: 900,000 frames after 900,000", keyed(900000, 900000), 900000, 1, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = Save("model.b3d", c.file);
-        std::shared_ptr<TMesh> mesh = c.seq ? TModel::LoadAnimB3D(Save("target.b3d", keyed(1)), nullptr) : nullptr;
+        std::shared_ptr<TMesh> mesh =
+            c.target ? TModel::LoadAnimB3D(Save("target.b3d", keyed(c.target, c.target)), nullptr) : nullptr;
+        // The old copy of one key array of the target's longest table.
+        std::size_t moved = 0;
+        if (mesh)
+            for (const auto& bone : mesh->bones)
+                if (bone && bone->keys) moved = std::max(moved, sizeof(float) * bone->keys->flags.size());
         {
             AllocationLimit watch;
-            if (c.seq) {
+            if (c.target) {
                 ASSERT_TRUE(mesh);
                 EXPECT_EQ(mesh->LoadAnimSeq(file), 1);
             } else {
                 mesh = TMesh::LoadMesh(file, nullptr);
             }
-            EXPECT_LE(watch.PeakHeld(), 2 * LoadBudget::HeldLimit(c.file.bytes.size()));
+            EXPECT_LE(watch.PeakHeld(), 2 * LoadBudget::HeldLimit(c.file.bytes.size()) + moved);
         }
         ASSERT_TRUE(mesh);
         EXPECT_EQ(mesh->CountSurfaces(), c.surfaces);
