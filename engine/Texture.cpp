@@ -352,9 +352,11 @@ int TTexture::TextureFilter(const std::string& text, int flags) {
 }
 
 int TTexture::FilterFlags() {
+    const int old = flags;
     for (const auto& filter : TGlobal::texture_filters) {
         if (file.find(filter->text) != std::string::npos) flags |= filter->flags;
     }
+    if (flags != old) SettingsChanged();  // a listed texture stays findable, as after the setters
     return 0;
 }
 
