@@ -173,9 +173,12 @@ std::shared_ptr<TTexture> TTexture::LoadAnimTexture(const std::string& file, int
         staged.FilterFlags();
         if (!staged.BuildFrames(std::move(image), frame_width, frame_height, first_frame, frame_count, tex.get()))
             return nullptr;
+        std::string file_abs = FileAbs(name);
         if (!tex) tex = std::make_shared<TTexture>();
-        tex->file = name;
-        tex->file_abs = FileAbs(name);
+        // Nothing that can fail between writing a listed tex's compared settings and AddLast,
+        // which re-indexes it first.
+        tex->file_abs = std::move(file_abs);
+        tex->file = std::move(staged.file);  // the name found
         tex->flags = staged.flags;
         TGlobal::loaded_textures.AddLast(tex);
         tex->TakeFramesOf(staged);
@@ -223,8 +226,10 @@ std::shared_ptr<TTexture> TTexture::LoadCubeMapTexture(const std::string& file, 
         staged.flags = probe.flags;
         if (!staged.BuildCubeFaces(std::move(image), face_width, face_height)) return nullptr;
         if (!tex) tex = std::make_shared<TTexture>();
-        tex->file = probe.file;
-        tex->file_abs = probe.file_abs;
+        // Nothing that can fail between writing a listed tex's compared settings and AddLast,
+        // which re-indexes it first.
+        tex->file = std::move(probe.file);
+        tex->file_abs = std::move(probe.file_abs);
         tex->flags = probe.flags;
         if (!found) TGlobal::loaded_textures.AddLast(tex);  // found is tex itself: its settings stand
         tex->TakeFramesOf(staged);
@@ -352,9 +357,11 @@ int TTexture::TextureFilter(const std::string& text, int flags) {
 }
 
 int TTexture::FilterFlags() {
+    const int old = flags;
     for (const auto& filter : TGlobal::texture_filters) {
         if (file.find(filter->text) != std::string::npos) flags |= filter->flags;
     }
+    if (flags != old) SettingsChanged();  // a listed texture stays findable, as after the setters
     return 0;
 }
 

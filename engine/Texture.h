@@ -143,7 +143,8 @@ public:
     // blend, scales, positions and angle (coords not compared; floats by ==); null when none.
     // Found through the list's index, without a walk.
     std::shared_ptr<TTexture> TexInList() const;
-    // ORs in the flags of every filter whose text occurs in `file` (case-sensitive).
+    // ORs in the flags of every filter whose text occurs in `file` (case-sensitive); a listed
+    // texture stays findable by TexInList, as after the setters.
     int FilterFlags();
 
     // `pixmap` itself when both sides are powers of two, else a bilinear resize to the next

@@ -51,10 +51,12 @@ void TTextureList::AddLast(Item t) {
     Membership& m = t->listing;
     assert((!m.list_ || m.list_ == this) && "TTextureList::AddLast: texture listed elsewhere");
     TTexture& tex = *t;
+    // A listed texture is re-indexed before anything is allocated (Rekey allocates nothing),
+    // so that it is re-indexed even when listing it again fails.
+    if (m.list_ == this) Rekey(tex);
     const auto link = items_.insert(items_.end(), std::move(t));
     try {
         if (m.list_ == this) {
-            Rekey(tex);
             m.more_.push_back(link);
             return;
         }

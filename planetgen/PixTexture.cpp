@@ -45,8 +45,10 @@ std::shared_ptr<TTexture> PixTTexture::LoadAnimTexturePixMap(const TPixmap& imag
         staged.flags = probe.flags;
         if (!staged.BuildFrames(std::move(own), frame_w, frame_h, first, count, tex.get())) return nullptr;
         if (!tex) tex = std::make_shared<TTexture>();
-        tex->file = name;
+        // Nothing that can fail between writing a listed tex's compared settings and its
+        // re-indexing.
         tex->file_abs = name;
+        tex->file = std::move(staged.file);  // name
         tex->flags = staged.flags;
         // A listed tex given stays listed once, under its new name.
         if (TGlobal::loaded_textures.Contains(tex.get()))

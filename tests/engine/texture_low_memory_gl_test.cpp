@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "engine/Global.h"
 #include "engine/Texture.h"
+#include "planetgen/PixTexture.h"
 #include "platform/graphics.h"
 #include "platform/pixmap.h"
 #include "platform/support/allocation_limit.h"
@@ -142,6 +145,70 @@ TEST_F(TextureLowMemoryGL, ALoadHoldsNoImageItCouldHandOn) {
         t->FreeTexture();
     }
     EXPECT_TRUE(log_.empty());
+}
+
+// The first listed texture, in list order, with probe's settings: what TexInList must find.
+TexturePtr FirstEqualByWalk(const TTexture& probe) {
+    for (const auto& t : TGlobal::loaded_textures)
+        if (TTextureList::SameSettings(*t, probe)) return t;
+    return nullptr;
+}
+
+// A listed texture passed to a loader is re-indexed under the settings the loader writes into
+// it, whichever allocation of the load fails: TexInList answers as a walk of the list after
+// each failure (the texture passed in is left as the load left it).
+TEST_F(TextureLowMemoryGL, ALoadIntoAListedTextureKeepsTheIndexWhicheverAllocationFails) {
+    dir_.Write("a.png", EncodePng(8, 8, 0, Smooth));
+    dir_.Write("b.png", EncodePng(8, 8, 0, Smooth));
+    dir_.Write("faces.png", EncodePng(6 * 8, 8, 0, Smooth));
+    const PixmapPtr image = pixmap_create(8, 8, PF_RGBA8888);
+    ASSERT_TRUE(image);
+    struct Case {
+        const char* what;
+        std::function<TexturePtr(const TexturePtr& given)> load;
+    };
+    const Case cases[] = {
+        {"LoadTexture", [](const TexturePtr& given) { return TTexture::LoadTexture("b.png", TEX_MASKED, given); }},
+        {"LoadCubeMapTexture",
+         [](const TexturePtr& given) { return TTexture::LoadCubeMapTexture("faces.png", TEX_CUBE_MAP, given); }},
+        {"LoadTexturePixMap",
+         [&image](const TexturePtr& given) { return PixTTexture::LoadTexturePixMap(*image, TEX_MASKED, given); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::size_t failures = 0;
+        for (std::size_t n = 1;; ++n) {
+            SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
+            ASSERT_LE(n, 5000u) << "the load allocates without end";
+            ResetWorld();
+            TexturePtr given = TTexture::LoadTexture("a.png", 0);
+            ASSERT_TRUE(given);
+            ASSERT_TRUE(TTexture::LoadTexture("a.png", 0));  // listed after it, with its settings
+            ASSERT_TRUE(TTexture::LoadTexture("b.png", TEX_MASKED));  // with LoadTexture's new settings
+            const TTexture old = *given;
+            bool failed = false;
+            {
+                AllocationFailure failure(n);
+                try {
+                    c.load(given);
+                } catch (const std::bad_alloc&) {
+                    // Thrown before the load touches anything (LoadTexturePixMap makes its
+                    // name outside its handler): not what this test looks at.
+                }
+                failed = failure.Failed();
+            }
+            EXPECT_TRUE(TGlobal::loaded_textures.Contains(given.get()));
+            // Its settings now first: a search under its old ones re-indexes a stale entry.
+            std::vector<TTexture> probes = {*given, old};
+            for (const auto& t : TGlobal::loaded_textures) probes.push_back(*t);
+            for (const TTexture& probe : probes)
+                EXPECT_EQ(probe.TexInList().get(), FirstEqualByWalk(probe).get())
+                    << "settings of " << probe.file << ", flags " << probe.flags;
+            if (!failed) break;
+            ++failures;
+        }
+        EXPECT_GT(failures, 10u);
+    }
 }
 
 }  // namespace

@@ -319,6 +319,32 @@ TEST(Texture, TexInListNeverFindsATextureUnderOldSettings) {
     ResetWorld();
 }
 
+// FilterFlags ORs into flags, a compared setting: a listed texture is found under the flags
+// it gives, as after the setters, and no longer under the flags it had.
+TEST_F(TextureFilters, FilterFlagsKeepsAListedTextureFindable) {
+    TTexture::ClearTextureFilters();
+    TTexture::TextureFilter(".png", TEX_MASKED);
+    auto filtered = std::make_shared<TTexture>();
+    filtered->file = "moon.png";
+    filtered->flags = TEX_COLOR;
+    TGlobal::loaded_textures.AddLast(filtered);
+    auto later = Listed("moon.png");  // listed after it, with the flags it gets
+    later->flags = TEX_COLOR | TEX_MASKED;
+    later->SettingsChanged();
+    const TTexture old = *filtered;
+    filtered->FilterFlags();
+    ASSERT_EQ(filtered->flags, TEX_COLOR | TEX_MASKED);
+    const TTexture now = *filtered;
+    EXPECT_EQ(now.TexInList().get(), filtered.get());
+    EXPECT_EQ(FirstEqualByWalk(now).get(), filtered.get());
+    EXPECT_EQ(old.TexInList().get(), nullptr);
+    // A filter that adds nothing new changes nothing.
+    TTexture::TextureFilter("moon", TEX_COLOR);
+    filtered->FilterFlags();
+    EXPECT_EQ(filtered->flags, TEX_COLOR | TEX_MASKED);
+    EXPECT_EQ(now.TexInList().get(), filtered.get());
+}
+
 // FreeTexture leaves every place of a texture listed more than once, and only those.
 TEST(Texture, FreeTextureOfATextureListedTwice) {
     auto twice = Listed("a");

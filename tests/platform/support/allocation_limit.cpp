@@ -26,6 +26,9 @@ std::atomic<bool> g_watching{false};
 std::atomic<std::size_t> g_calls{0};
 std::atomic<std::size_t> g_malloc_base{0};
 std::atomic<std::size_t> g_malloc_peak{0};
+// AllocationFailure: the allocation of this thread to refuse (0: none), and those counted.
+thread_local std::size_t t_fail_at = 0;
+thread_local std::size_t t_counted = 0;
 
 // Bytes malloc holds now: the sanitizer's allocator stands in for malloc when there is one.
 std::size_t MallocHeld() {
@@ -50,7 +53,8 @@ void* Take(std::size_t size, std::size_t align) {
     std::size_t largest = g_largest.load(std::memory_order_relaxed);
     while (size > largest && !g_largest.compare_exchange_weak(largest, size, std::memory_order_relaxed)) {
     }
-    if (size > g_limit.load(std::memory_order_relaxed)) {
+    const bool chosen = t_fail_at != 0 && ++t_counted == t_fail_at;  // by an AllocationFailure
+    if (size > g_limit.load(std::memory_order_relaxed) || chosen) {
         g_refused.fetch_add(1, std::memory_order_relaxed);
         return nullptr;
     }
@@ -106,6 +110,15 @@ std::size_t AllocationLimit::PeakMallocHeld() const {
     SampleMalloc();  // the blocks made since the last sample
     return g_malloc_peak - g_malloc_base;
 }
+
+AllocationFailure::AllocationFailure(std::size_t nth) {
+    t_counted = 0;
+    t_fail_at = nth;
+}
+
+AllocationFailure::~AllocationFailure() { t_fail_at = 0; }
+
+bool AllocationFailure::Failed() const { return t_fail_at != 0 && t_counted >= t_fail_at; }
 
 void* operator new(std::size_t n) { return TakeOrThrow(n, 0); }
 void* operator new[](std::size_t n) { return TakeOrThrow(n, 0); }

@@ -1,7 +1,7 @@
 #pragma once
 // Test helper of the low-memory test program only, which replaces the global operator new
 // and delete (allocation_limit.cpp): a test can make large allocations fail as on a machine
-// short of memory, and see what the code under test asked for.
+// short of memory, or one allocation of its choice, and see what the code under test asked for.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,4 +25,19 @@ public:
     std::size_t PeakMallocHeld() const;
     // Allocations refused so far.
     std::size_t Refused() const;
+};
+
+// While one exists, the nth operator new of this thread from its making on (1: the first)
+// fails as under AllocationLimit; every other one is served (other threads are not counted).
+// A test makes one per step it wants to fail, for n = 1, 2, ... until Failed() stays false.
+// Not nested.
+class AllocationFailure {
+public:
+    explicit AllocationFailure(std::size_t nth);
+    ~AllocationFailure();
+    AllocationFailure(const AllocationFailure&) = delete;
+    AllocationFailure& operator=(const AllocationFailure&) = delete;
+
+    // True once the nth allocation was asked for (and refused).
+    bool Failed() const;
 };
