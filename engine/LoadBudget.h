@@ -30,11 +30,14 @@ namespace kestrel {
 //   mesh starts its own), the tables of textures, brushes, image files and entities made: their
 //   slots, charged as they grow;
 // - brushes: kBrushBytes each and their names;
-// - textures: a texture made from an image file the load had already read is charged
+// - textures: a texture made from an image file the load had already made one from is charged
 //   kTextureBytes (kCubeTextureBytes a cube map) and kMipLevelBytes a mip level past level 0 for
-//   each frame, its names and the bytes of its kept image and uploaded levels. The first
-//   texture of each image file is free: a model's own images are not held against it, so
-//   HeldLimit leaves them out;
+//   each frame, its names and the bytes of its kept image and uploaded levels. It is charged
+//   before the image is read again, from the size of the first one's image, together with what
+//   reading and uploading it hold meanwhile (the file's bytes, or the power-of-two copy and the
+//   mip chain, whichever is more), which is given back once it is made. The first texture of
+//   each image file is free: a model's own images are not held against it, so HeldLimit leaves
+//   them out;
 // - bounded by the file instead: the file itself (once), triangles (6 bytes a 12-byte record,
 //   kept once, their arrays at most doubled), the last node's values and the strings being read
 //   (each at most the file), and the fixed state of the walk (the node stacks: 100 entries).
