@@ -37,7 +37,8 @@ namespace kestrel {
 //   reading and uploading it hold meanwhile (the file's bytes, or the power-of-two copy and the
 //   mip chain, whichever is more), which is given back once it is made. The first texture of
 //   each image file is free: a model's own images are not held against it, so HeldLimit leaves
-//   them out;
+//   them out. An image file that fails to read is read once, free too: its later records make
+//   no texture and cost nothing;
 // - bounded by the file instead: the file itself (once), triangles (6 bytes a 12-byte record,
 //   kept once, their arrays at most doubled), the last node's values and the strings being read
 //   (each at most the file), and the fixed state of the walk (the node stacks: 100 entries).
@@ -63,8 +64,8 @@ public:
     static constexpr std::size_t kWorkFloor = std::size_t{1} << 24;  // ~0.1 s of weighting
     static constexpr std::size_t kWorkPerFileByte = 16;
 
-    // The most a load may hold at once, its first texture of each image file aside: the floor,
-    // 64 bytes a byte of the file, and the fixed state of one load.
+    // The most a load may hold at once, its first texture (or failed read) of each image file
+    // aside: the floor, 64 bytes a byte of the file, and the fixed state of one load.
     static constexpr std::size_t HeldLimit(std::size_t file_bytes) { return kFloorBytes + (1u << 20) + 64 * file_bytes; }
 
     explicit LoadBudget(std::size_t file_bytes)

@@ -361,13 +361,14 @@ private:
     void IndexWeights();
     void GrowKeys(TAnimationKeys& k, std::size_t frames, std::size_t room);
     void ChargeImage(const TTexture& tex);
-    // An image file the load made a texture of: the size of the image its first texture was
-    // made from.
+    // An image file the load's texture records named: the size of the image its first texture
+    // was made from, or `readable` false when it could not be read.
     struct ImageFile {
         FileId id;
+        bool readable = false;
         int width = 0, height = 0;
     };
-    // The entry of the file `id`; null when no record has made a texture of it.
+    // The entry of the file `id`; null when no record has made a texture of it or failed to read it.
     const ImageFile* FindImage(const FileId& id) const {
         for (const ImageFile& f : images_)
             if (f.id == id) return &f;
@@ -408,7 +409,7 @@ private:
 
     std::vector<std::shared_ptr<TTexture>> textures_;
     std::vector<std::shared_ptr<TTexture>> made_textures_;  // listed by this load
-    std::vector<ImageFile> images_;                          // image files its textures were read from
+    std::vector<ImageFile> images_;                          // image files its records read
     std::vector<std::shared_ptr<TBrush>> brushes_;
     std::vector<std::shared_ptr<TEntity>> made_;            // every entity made
 
@@ -634,7 +635,8 @@ void B3DLoad::ChargeImage(const TTexture& tex) {
 
 // The first texture of each image file is free. A further one is charged before the image is
 // read again, from the size of the first one's image: what it will hold and what making it
-// holds meanwhile; once made, what it holds as made.
+// holds meanwhile; once made, what it holds as made. A file that could not be read is not read
+// again: its later records get no texture either.
 void B3DLoad::Texs() {
     while (in_.MoreRecords()) {
         const std::string file = TextureNameInFolder(in_.String());
@@ -663,6 +665,10 @@ void B3DLoad::Texs() {
         FileId id;
         const bool identified = FindTextureFile(found, id);
         const ImageFile* image = identified ? FindImage(id) : nullptr;
+        if (image && !image->readable) {
+            textures_.push_back(nullptr);  // it could not be read for an earlier record
+            continue;
+        }
         const bool further = image != nullptr;
         TextureCost cost;
         if (further) {
@@ -676,16 +682,20 @@ void B3DLoad::Texs() {
                           no_size ? 0 : static_cast<std::size_t>(file_bytes));
             Spend(cost.held + cost.scratch, 1);
         }
-        auto loaded = TTexture::LoadTexture(file, flags, tex);
+        ImageFileRead read = ImageFileRead::not_read;
+        auto loaded = TTexture::LoadTexture(file, flags, tex, &read);
         budget_.Refund(cost.held + cost.scratch, 1);
         if (loaded == tex) {
             made_textures_.push_back(tex);
             if (identified && !further) {
                 Room(images_, images_.size() + 1);
-                images_.push_back({id, tex->pixmap->width, tex->pixmap->height});
+                images_.push_back({id, true, tex->pixmap->width, tex->pixmap->height});
             } else {
                 ChargeImage(*tex);  // a further texture, or one of a file that cannot be told apart
             }
+        } else if (identified && !further && read == ImageFileRead::unreadable) {
+            Room(images_, images_.size() + 1);
+            images_.push_back({id, false, 0, 0});
         }
         textures_.push_back(std::move(loaded));
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -143,6 +144,28 @@ TEST_F(ModelTexturesLowMemoryGL, FurtherTexturesAreChargedBeforeTheirImageIsRead
         EXPECT_EQ(CountEntities(), 0);
         ResetWorld();
     }
+}
+
+// An image file that fails to read is read once in a load: its later records get no texture
+// without reading it again. Reading a 2048 x 2048 PNG cut short takes some 0.1 s under the
+// sanitizers, up to where it fails: 320 records of it load in about the time of one. (Cut to
+// 95%, its data is long enough for its image, so the reader does not refuse it from its size.)
+TEST_F(ModelTexturesLowMemoryGL, AnImageThatFailsToReadIsReadOncePerLoad) {
+    WriteBlackPng("cut.png", 2048, 2048, 1);
+    std::filesystem::resize_file("cut.png", std::filesystem::file_size("cut.png") * 95 / 100);
+    using Clock = std::chrono::steady_clock;
+    const int records[2] = {1, 320};
+    double seconds[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        const std::string file = Save("model.b3d", b3d::shapes::RepeatedImageRecords(records[k], "cut.png"));
+        const auto start = Clock::now();
+        EXPECT_TRUE(TModel::LoadAnimB3D(file, nullptr));
+        seconds[k] = std::chrono::duration<double>(Clock::now() - start).count();
+        EXPECT_TRUE(TGlobal::loaded_textures.IsEmpty());
+        ResetWorld();
+    }
+    EXPECT_LT(seconds[1], 4 * seconds[0] + 0.5)
+        << seconds[0] << " s for one record, " << seconds[1] << " s for " << records[1];
 }
 
 }  // namespace
