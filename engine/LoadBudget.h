@@ -40,8 +40,9 @@ namespace kestrel {
 //   them out. An image file that fails to read is read once, free too: its later records make
 //   no texture and cost nothing;
 // - bounded by the file instead: the file itself (once), triangles (6 bytes a 12-byte record,
-//   kept once, their arrays at most doubled), the last node's values and the strings being read
-//   (each at most the file), and the fixed state of the walk (the node stacks: 100 entries).
+//   kept once, their arrays at most doubled), the last node's values, the last texture record's
+//   file name and the strings being read (each at most the file), and the fixed state of the
+//   walk (the node stacks: 100 entries).
 // Work: every weight a BONE record places in an animation surface counts one against
 // kWorkFloor plus kWorkPerFileByte a byte of the file.
 class LoadBudget {

@@ -368,6 +368,27 @@ private:
         bool readable = false;
         int width = 0, height = 0;
     };
+    // The file the last texture record named, kept for the records that name it again (a file
+    // does not change within a load): its name as the loader finds it and its id, and for a
+    // further texture of it the flags the loader gives it, the bytes of its two names and of the
+    // file.
+    struct NamedFile {
+        std::string name;   // as the record gives it
+        std::string found;  // as the loader finds it
+        bool identified = false;
+        FileId id;
+        int flags = -1;  // the record's flags the rest was worked out for; -1 before a further texture
+        int loaded_flags = 0;
+        std::size_t names = 0, file_bytes = 0;
+    };
+    // Makes `name` the last named file, found as the loader finds it.
+    void NameFile(const std::string& name) {
+        if (name == named_.name) return;  // the last record's file (at first "", which names none)
+        named_ = NamedFile{};
+        named_.name = name;
+        named_.found = name;
+        named_.identified = FindTextureFile(named_.found, named_.id);
+    }
     // The entry of the file `id`; null when no record has made a texture of it or failed to read it.
     const ImageFile* FindImage(const FileId& id) const {
         for (const ImageFile& f : images_)
@@ -410,6 +431,7 @@ private:
     std::vector<std::shared_ptr<TTexture>> textures_;
     std::vector<std::shared_ptr<TTexture>> made_textures_;  // listed by this load
     std::vector<ImageFile> images_;                          // image files its records read
+    NamedFile named_;
     std::vector<std::shared_ptr<TBrush>> brushes_;
     std::vector<std::shared_ptr<TEntity>> made_;            // every entity made
 
@@ -661,10 +683,11 @@ void B3DLoad::Texs() {
         Room(textures_, textures_.size() + 1);
         Room(made_textures_, made_textures_.size() + 1);
 
-        std::string found = file;
-        FileId id;
-        const bool identified = FindTextureFile(found, id);
-        const ImageFile* image = identified ? FindImage(id) : nullptr;
+        // A record can only name a file read before once the load has read one: until then its
+        // file is found after the load, and only when there is something to note of it.
+        const bool any_read = !images_.empty();
+        if (any_read) NameFile(file);
+        const ImageFile* image = any_read && named_.identified ? FindImage(named_.id) : nullptr;
         if (image && !image->readable) {
             textures_.push_back(nullptr);  // it could not be read for an earlier record
             continue;
@@ -672,30 +695,37 @@ void B3DLoad::Texs() {
         const bool further = image != nullptr;
         TextureCost cost;
         if (further) {
-            TTexture probe;  // the flags the loader will give it
-            probe.file = found;
-            probe.flags = flags;
-            probe.FilterFlags();
-            std::error_code no_size;
-            const auto file_bytes = std::filesystem::file_size(found, no_size);
-            cost = CostOf(image->width, image->height, probe.flags, found.size() + TTexture::FileAbs(found).size(),
-                          no_size ? 0 : static_cast<std::size_t>(file_bytes));
+            if (flags != named_.flags) {
+                TTexture probe;  // the flags the loader will give it
+                probe.file = named_.found;
+                probe.flags = flags;
+                probe.FilterFlags();
+                named_.flags = flags;
+                named_.loaded_flags = probe.flags;
+                named_.names = named_.found.size() + TTexture::FileAbs(named_.found).size();
+                std::error_code no_size;
+                const auto bytes = std::filesystem::file_size(named_.found, no_size);
+                named_.file_bytes = no_size ? 0 : static_cast<std::size_t>(bytes);
+            }
+            cost = CostOf(image->width, image->height, named_.loaded_flags, named_.names, named_.file_bytes);
             Spend(cost.held + cost.scratch, 1);
         }
         ImageFileRead read = ImageFileRead::not_read;
         auto loaded = TTexture::LoadTexture(file, flags, tex, &read);
         budget_.Refund(cost.held + cost.scratch, 1);
-        if (loaded == tex) {
-            made_textures_.push_back(tex);
-            if (identified && !further) {
+        const bool made = loaded == tex;
+        if (made) made_textures_.push_back(tex);
+        if (further) {
+            if (made) ChargeImage(*tex);
+        } else if (made || read == ImageFileRead::unreadable) {
+            // The file's first texture, or its failed read: noted, and free.
+            NameFile(file);
+            if (named_.identified) {
                 Room(images_, images_.size() + 1);
-                images_.push_back({id, true, tex->pixmap->width, tex->pixmap->height});
-            } else {
-                ChargeImage(*tex);  // a further texture, or one of a file that cannot be told apart
+                images_.push_back({named_.id, made, made ? tex->pixmap->width : 0, made ? tex->pixmap->height : 0});
+            } else if (made) {
+                ChargeImage(*tex);  // a file that cannot be told from another
             }
-        } else if (identified && !further && read == ImageFileRead::unreadable) {
-            Room(images_, images_.size() + 1);
-            images_.push_back({id, false, 0, 0});
         }
         textures_.push_back(std::move(loaded));
     }
