@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <system_error>
 
 #include "engine/engine.h"
 #include "engine/support/b3d_shapes.h"
@@ -220,13 +221,21 @@ BENCHMARK(BM_LoadB3D<kBig>)->Name("BM_LoadB3D/big")->Unit(benchmark::kMillisecon
 BENCHMARK(BM_LoadB3D<kMaterials>)->Name("BM_LoadB3D/materials")->Unit(benchmark::kMillisecond);
 
 // The engine's window, for texture records to load and upload, and the images they name beside
-// the model files: "c.png" (six 1 x 1 cube faces) and "i.png" (1 x 1). False without a display.
+// the model files: "c.png" (six 1 x 1 cube faces), "i.png" (1 x 1) and "u.png" (2048 x 2048,
+// 55 KB, cut to 95%: it fails to read near its end). False without a display.
 bool TexturesLoad() {
     static const bool ready = [] {
         for (const auto& [name, width] : {std::pair{"c.png", 6}, std::pair{"i.png", 1}}) {
             PixmapPtr p = pixmap_create(width, 1, PF_RGBA8888);
             if (!p || !pixmap_save_png(*p, (Folder() / name).string(), 0)) return false;
         }
+        const std::filesystem::path cut = Folder() / "u.png";
+        PixmapPtr p = pixmap_create(2048, 2048, PF_RGBA8888);
+        if (!p || !pixmap_save_png(*p, cut.string(), 1)) return false;
+        std::error_code error;
+        const auto bytes = std::filesystem::file_size(cut, error);
+        if (!error) std::filesystem::resize_file(cut, bytes * 95 / 100, error);
+        if (error) return false;
         if (!std::getenv("DISPLAY")) return false;
         TGlobal::Graphics3D(64, 64, 0, 2, 0, -1);
         return graphics_has_context();
@@ -280,6 +289,8 @@ constexpr ShapeSpec kManyBrushes{"many_brushes", [] { return b3d::shapes::ManyBr
 constexpr ShapeSpec kCrowdedCluster{"crowded_cluster", [] { return b3d::shapes::CrowdedCluster(65536, 8); }};
 constexpr ShapeSpec kCubeMapRecords{"cube_map_records", [] { return b3d::shapes::CubeMapRecords(20000); }, true};
 constexpr ShapeSpec kImageRecords{"image_records", [] { return b3d::shapes::RepeatedImageRecords(100000); }, true};
+constexpr ShapeSpec kUnreadableImageRecords{
+    "unreadable_image_records", [] { return b3d::shapes::RepeatedImageRecords(2560, "u.png"); }, true};
 BENCHMARK(BM_LoadShape<kLongNameBones, Call::anim>)
     ->Name("BM_LoadShape/long_name_bones")
     ->Unit(benchmark::kMillisecond);
@@ -312,6 +323,9 @@ BENCHMARK(BM_LoadShape<kCubeMapRecords, Call::anim>)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadShape<kImageRecords, Call::anim>)
     ->Name("BM_LoadShape/image_records")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadShape<kUnreadableImageRecords, Call::anim>)
+    ->Name("BM_LoadShape/unreadable_image_records")
     ->Unit(benchmark::kMillisecond);
 
 #ifdef KESTREL_HAVE_ASSIMP

@@ -30,14 +30,19 @@ namespace kestrel {
 //   mesh starts its own), the tables of textures, brushes, image files and entities made: their
 //   slots, charged as they grow;
 // - brushes: kBrushBytes each and their names;
-// - textures: a texture made from an image file the load had already read is charged
+// - textures: a texture made from an image file the load had already made one from is charged
 //   kTextureBytes (kCubeTextureBytes a cube map) and kMipLevelBytes a mip level past level 0 for
-//   each frame, its names and the bytes of its kept image and uploaded levels. The first
-//   texture of each image file is free: a model's own images are not held against it, so
-//   HeldLimit leaves them out;
+//   each frame, its names and the bytes of its kept image and uploaded levels. It is charged
+//   before the image is read again, from the size of the first one's image, together with what
+//   reading and uploading it hold meanwhile (the file's bytes, or the power-of-two copy and the
+//   mip chain, whichever is more), which is given back once it is made. The first texture of
+//   each image file is free: a model's own images are not held against it, so HeldLimit leaves
+//   them out. An image file that fails to read is read once, free too: its later records make
+//   no texture and cost nothing;
 // - bounded by the file instead: the file itself (once), triangles (6 bytes a 12-byte record,
-//   kept once, their arrays at most doubled), the last node's values and the strings being read
-//   (each at most the file), and the fixed state of the walk (the node stacks: 100 entries).
+//   kept once, their arrays at most doubled), the last node's values, the last texture record's
+//   file name and the strings being read (each at most the file), and the fixed state of the
+//   walk (the node stacks: 100 entries).
 // Work: every weight a BONE record places in an animation surface counts one against
 // kWorkFloor plus kWorkPerFileByte a byte of the file.
 class LoadBudget {
@@ -60,8 +65,8 @@ public:
     static constexpr std::size_t kWorkFloor = std::size_t{1} << 24;  // ~0.1 s of weighting
     static constexpr std::size_t kWorkPerFileByte = 16;
 
-    // The most a load may hold at once, its first texture of each image file aside: the floor,
-    // 64 bytes a byte of the file, and the fixed state of one load.
+    // The most a load may hold at once, its first texture (or failed read) of each image file
+    // aside: the floor, 64 bytes a byte of the file, and the fixed state of one load.
     static constexpr std::size_t HeldLimit(std::size_t file_bytes) { return kFloorBytes + (1u << 20) + 64 * file_bytes; }
 
     explicit LoadBudget(std::size_t file_bytes)

@@ -5,9 +5,11 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <new>
 #include <span>
+#include <system_error>
 #include <unordered_set>
 #include <vector>
 
@@ -134,6 +136,44 @@ std::string TextureNameInFolder(const std::string& name) {
     if (!outside) return name;
     const std::size_t cut = name.find_last_of("/\\");
     return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
+// The file a texture loader reads for `name` (TTexture::FileFind's rule: the name, else its
+// part after the last separator), left in `name`, and its id; false, saying nothing, when there
+// is none.
+bool FindTextureFile(std::string& name, FileId& id) {
+    if (!file_is_regular(name)) name.erase(0, name.find_last_of("/\\") + 1);
+    return file_is_regular(name) && file_id(name, id);
+}
+
+// What a texture made from an image of width x height (its file of `file_bytes`) holds, in
+// bytes: `held` as ChargeImage measures the texture once made (`flags` after the filters,
+// `names` the bytes of its two file names); `scratch` what making it holds meanwhile beside
+// that: the file's bytes while it decodes, then the power-of-two copy of level 0 (of one face)
+// and the mip chain while it uploads.
+struct TextureCost {
+    std::size_t held = 0, scratch = 0;
+};
+
+TextureCost CostOf(int width, int height, int flags, std::size_t names, std::size_t file_bytes) {
+    const bool cube = flags & TEX_CUBE_MAP;
+    const int frame_width = cube ? width / 6 : width;
+    const auto w = static_cast<std::size_t>(TTexture::Pow2Size(frame_width));
+    const auto h = static_cast<std::size_t>(TTexture::Pow2Size(height));
+    const std::size_t level0 = 4 * w * h * (cube ? 6 : 1);
+    const bool raised = w != static_cast<std::size_t>(frame_width) || h != static_cast<std::size_t>(height);
+    std::size_t chain = raised ? 4 * w * h : 0;  // the level 0 (one face) uploaded, when it is a copy
+    std::size_t levels = 0;                      // past level 0
+    if (!cube && (flags & TEX_MIPMAPPED)) {
+        for (std::size_t lw = w, lh = h; lw > 1 || lh > 1; ++levels) {
+            lw = std::max<std::size_t>(lw / 2, 1), lh = std::max<std::size_t>(lh / 2, 1);
+            chain += 4 * lw * lh;
+        }
+    }
+    const std::size_t object = (cube ? LoadBudget::kCubeTextureBytes : LoadBudget::kTextureBytes) +
+                               LoadBudget::kMipLevelBytes * levels;
+    const std::size_t kept = 4 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    return {object + names + kept + level0 + level0 / 3, std::max(file_bytes, chain)};
 }
 
 // Subtracts `vmin` from every stored triangle index, modulo 65536.
@@ -321,6 +361,40 @@ private:
     void IndexWeights();
     void GrowKeys(TAnimationKeys& k, std::size_t frames, std::size_t room);
     void ChargeImage(const TTexture& tex);
+    // An image file the load's texture records named: the size of the image its first texture
+    // was made from, or `readable` false when it could not be read.
+    struct ImageFile {
+        FileId id;
+        bool readable = false;
+        int width = 0, height = 0;
+    };
+    // The file the last texture record named, kept for the records that name it again (a file
+    // does not change within a load): its name as the loader finds it and its id, and for a
+    // further texture of it the flags the loader gives it, the bytes of its two names and of the
+    // file.
+    struct NamedFile {
+        std::string name;   // as the record gives it
+        std::string found;  // as the loader finds it
+        bool identified = false;
+        FileId id;
+        int flags = -1;  // the record's flags the rest was worked out for; -1 before a further texture
+        int loaded_flags = 0;
+        std::size_t names = 0, file_bytes = 0;
+    };
+    // Makes `name` the last named file, found as the loader finds it.
+    void NameFile(const std::string& name) {
+        if (name == named_.name) return;  // the last record's file (at first "", which names none)
+        named_ = NamedFile{};
+        named_.name = name;
+        named_.found = name;
+        named_.identified = FindTextureFile(named_.found, named_.id);
+    }
+    // The entry of the file `id`; null when no record has made a texture of it or failed to read it.
+    const ImageFile* FindImage(const FileId& id) const {
+        for (const ImageFile& f : images_)
+            if (f.id == id) return &f;
+        return nullptr;
+    }
     // Spends `count` items of `unit_bytes` from the load's allowance; raises when it is spent.
     void Spend(std::size_t count, std::size_t unit_bytes) {
         if (!budget_.Charge(count, unit_bytes)) Invalid();  // far more than the file can describe
@@ -356,7 +430,8 @@ private:
 
     std::vector<std::shared_ptr<TTexture>> textures_;
     std::vector<std::shared_ptr<TTexture>> made_textures_;  // listed by this load
-    std::vector<FileId> images_;                             // image files its textures were read from
+    std::vector<ImageFile> images_;                          // image files its records read
+    NamedFile named_;
     std::vector<std::shared_ptr<TBrush>> brushes_;
     std::vector<std::shared_ptr<TEntity>> made_;            // every entity made
 
@@ -564,15 +639,9 @@ void B3DLoad::PlaceMesh(const std::shared_ptr<TMesh>& mesh) {
     }
 }
 
-// A texture this load made from an image file it had already read holds a second copy of the
-// image: charged as what it holds. The first texture of each file is free.
+// Charges a texture made from an image file this load had read before, which holds a second
+// copy of the image: what it holds once made.
 void B3DLoad::ChargeImage(const TTexture& tex) {
-    FileId id;
-    if (file_id(tex.file, id) && std::find(images_.begin(), images_.end(), id) == images_.end()) {
-        Room(images_, images_.size() + 1);
-        images_.push_back(id);
-        return;
-    }
     // The image kept, and what the driver holds of every frame or face uploaded: level 0 with
     // room for its mip chain (a 1024 x 1024 image holds 9.8 MB in all, as measured).
     std::size_t kept = tex.pixmap ? static_cast<std::size_t>(tex.pixmap->height) * tex.pixmap->pitch : 0;
@@ -586,6 +655,10 @@ void B3DLoad::ChargeImage(const TTexture& tex) {
     Spend(object * tex.gltex.size() + tex.file.size() + tex.file_abs.size() + kept + level0 + level0 / 3, 1);
 }
 
+// The first texture of each image file is free. A further one is charged before the image is
+// read again, from the size of the first one's image: what it will hold and what making it
+// holds meanwhile; once made, what it holds as made. A file that could not be read is not read
+// again: its later records get no texture either.
 void B3DLoad::Texs() {
     while (in_.MoreRecords()) {
         const std::string file = TextureNameInFolder(in_.String());
@@ -609,10 +682,50 @@ void B3DLoad::Texs() {
         tex->angle = static_cast<float>(rotation * 57.29577951308232);
         Room(textures_, textures_.size() + 1);
         Room(made_textures_, made_textures_.size() + 1);
-        auto loaded = TTexture::LoadTexture(file, flags, tex);
-        if (loaded == tex) {
-            made_textures_.push_back(tex);
-            ChargeImage(*tex);
+
+        // A record can only name a file read before once the load has read one: until then its
+        // file is found after the load, and only when there is something to note of it.
+        const bool any_read = !images_.empty();
+        if (any_read) NameFile(file);
+        const ImageFile* image = any_read && named_.identified ? FindImage(named_.id) : nullptr;
+        if (image && !image->readable) {
+            textures_.push_back(nullptr);  // it could not be read for an earlier record
+            continue;
+        }
+        const bool further = image != nullptr;
+        TextureCost cost;
+        if (further) {
+            if (flags != named_.flags) {
+                TTexture probe;  // the flags the loader will give it
+                probe.file = named_.found;
+                probe.flags = flags;
+                probe.FilterFlags();
+                named_.flags = flags;
+                named_.loaded_flags = probe.flags;
+                named_.names = named_.found.size() + TTexture::FileAbs(named_.found).size();
+                std::error_code no_size;
+                const auto bytes = std::filesystem::file_size(named_.found, no_size);
+                named_.file_bytes = no_size ? 0 : static_cast<std::size_t>(bytes);
+            }
+            cost = CostOf(image->width, image->height, named_.loaded_flags, named_.names, named_.file_bytes);
+            Spend(cost.held + cost.scratch, 1);
+        }
+        ImageFileRead read = ImageFileRead::not_read;
+        auto loaded = TTexture::LoadTexture(file, flags, tex, &read);
+        budget_.Refund(cost.held + cost.scratch, 1);
+        const bool made = loaded == tex;
+        if (made) made_textures_.push_back(tex);
+        if (further) {
+            if (made) ChargeImage(*tex);
+        } else if (made || read == ImageFileRead::unreadable) {
+            // The file's first texture, or its failed read: noted, and free.
+            NameFile(file);
+            if (named_.identified) {
+                Room(images_, images_.size() + 1);
+                images_.push_back({named_.id, made, made ? tex->pixmap->width : 0, made ? tex->pixmap->height : 0});
+            } else if (made) {
+                ChargeImage(*tex);  // a file that cannot be told from another
+            }
         }
         textures_.push_back(std::move(loaded));
     }

@@ -150,20 +150,23 @@ std::shared_ptr<TTexture> TTexture::CreateTexture(int width, int height, int fla
                        [&](TTexture& staged) { return staged.UploadFrames(width, height, 0, frames); });
 }
 
-std::shared_ptr<TTexture> TTexture::LoadTexture(const std::string& file, int flags, std::shared_ptr<TTexture> tex) {
-    return LoadAnimTexture(file, flags, 0, 0, 0, 1, std::move(tex));
+std::shared_ptr<TTexture> TTexture::LoadTexture(const std::string& file, int flags, std::shared_ptr<TTexture> tex,
+                                                ImageFileRead* read) {
+    return LoadAnimTexture(file, flags, 0, 0, 0, 1, std::move(tex), read);
 }
 
 std::shared_ptr<TTexture> TTexture::LoadAnimTexture(const std::string& file, int flags, int frame_width,
                                                     int frame_height, int first_frame, int frame_count,
-                                                    std::shared_ptr<TTexture> tex) {
-    if (flags & TEX_CUBE_MAP) return LoadCubeMapTexture(file, flags, std::move(tex));
+                                                    std::shared_ptr<TTexture> tex, ImageFileRead* read) {
+    if (flags & TEX_CUBE_MAP) return LoadCubeMapTexture(file, flags, std::move(tex), read);
+    if (read) *read = ImageFileRead::not_read;
     if (!GLContextReady("LoadTexture")) return nullptr;
     std::string name = file;
     try {
         if (!FileFind(name)) return nullptr;
         // Read, check, prepare and upload the image before anything is changed or listed.
         PixmapPtr image = pixmap_load(name);
+        if (read) *read = image ? ImageFileRead::read : ImageFileRead::unreadable;
         if (!image) return nullptr;
         if (!FrameLayoutValid(image->width, image->height, frame_width, frame_height, first_frame, frame_count))
             return nullptr;
@@ -201,7 +204,8 @@ std::shared_ptr<TTexture> TTexture::CreateCubeMapTexture(int width, int height, 
 }
 
 std::shared_ptr<TTexture> TTexture::LoadCubeMapTexture(const std::string& file, int flags,
-                                                       std::shared_ptr<TTexture> tex) {
+                                                       std::shared_ptr<TTexture> tex, ImageFileRead* read) {
+    if (read) *read = ImageFileRead::not_read;
     if (!GLContextReady("LoadCubeMapTexture")) return nullptr;
     std::string name = file;
     try {
@@ -217,6 +221,7 @@ std::shared_ptr<TTexture> TTexture::LoadCubeMapTexture(const std::string& file, 
         if (found && found != tex) return found;
 
         PixmapPtr image = pixmap_load(name);
+        if (read) *read = image ? ImageFileRead::read : ImageFileRead::unreadable;
         if (!image || image->width < 6 || !Pow2ImageFits(image->width / 6, image->height))
             return nullptr;  // unreadable, too narrow for six faces or too large to hold
         const int face_width = image->width / 6;

@@ -24,6 +24,14 @@ enum TextureFlags : int {
     TEX_CUBE_MAP = 128,
 };
 
+// What a file loader did with the image file it was given, for a caller that names one file
+// many times.
+enum class ImageFileRead {
+    not_read,    // not found, no GL context, or an equal listed cube map was returned instead
+    read,        // decoded (the texture may still not be made: too narrow for six faces, no memory)
+    unreadable,  // found, but no image reader could read it (cut short, not an image, too large)
+};
+
 // TTexture: one GL texture name per frame (element 0 holds the cube-map name for cube maps),
 // the flags and the coordinate settings the renderer applies. Textures made or loaded here
 // are kept in TGlobal::loaded_textures until FreeTexture. A listed texture's settings that
@@ -76,19 +84,21 @@ public:
     // too large to hold (over 2 GiB, power-of-two frame included).
     static std::shared_ptr<TTexture> CreateTexture(int width, int height, int flags, int frames,
                                                    std::shared_ptr<TTexture> tex = nullptr);
-    // LoadAnimTexture(file, flags, 0, 0, 0, 1, tex).
+    // LoadAnimTexture(file, flags, 0, 0, 0, 1, tex, read).
     static std::shared_ptr<TTexture> LoadTexture(const std::string& file, int flags,
-                                                 std::shared_ptr<TTexture> tex = nullptr);
+                                                 std::shared_ptr<TTexture> tex = nullptr,
+                                                 ImageFileRead* read = nullptr);
     // Loads an image file and cuts frame_count frames of frame_width x frame_height, row by
     // row from frame first_frame (sizes 0, 0: the whole image is one frame). tex null: a new
     // texture. Always builds new GL names (deleting a given tex's old ones) and lists the
     // texture (even when tex is listed). Null, with nothing listed or changed, when the file
     // is missing or not an image or the frames do not fit it (FrameLayoutValid). Flag 128
     // loads a cube map. An image or texture too large for the memory at hand is null too,
-    // said through the debug log.
+    // said through the debug log. `read`, when given, is set to what became of the file.
     static std::shared_ptr<TTexture> LoadAnimTexture(const std::string& file, int flags, int frame_width,
                                                      int frame_height, int first_frame, int frame_count,
-                                                     std::shared_ptr<TTexture> tex = nullptr);
+                                                     std::shared_ptr<TTexture> tex = nullptr,
+                                                     ImageFileRead* read = nullptr);
     // An empty cube map with faces of width x height (no mip chain). tex null: new, listed;
     // a given tex has its old GL names deleted. Null for a size below 1 or too large to hold.
     static std::shared_ptr<TTexture> CreateCubeMapTexture(int width, int height, int flags,
@@ -96,9 +106,11 @@ public:
     // A cube map from an image of six faces side by side (-X, +Z, +X, -Z, +Y, -Y). Returns
     // an equal listed texture (TexInList) instead when there is one, loading nothing; a
     // reloaded tex has its old GL names deleted. Null, with nothing listed or changed, when
-    // the file is missing, not an image, under 6 wide or too large to hold.
+    // the file is missing, not an image, under 6 wide or too large to hold. `read`, when
+    // given, is set to what became of the file.
     static std::shared_ptr<TTexture> LoadCubeMapTexture(const std::string& file, int flags,
-                                                        std::shared_ptr<TTexture> tex = nullptr);
+                                                        std::shared_ptr<TTexture> tex = nullptr,
+                                                        ImageFileRead* read = nullptr);
 
     // The setters of the compared settings keep a listed texture findable by TexInList.
     int TextureBlend(int blend);

@@ -3,9 +3,10 @@
 // texture behind; a load, kept or refused, may hold at most its LoadBudget::HeldLimit at once
 // (the driver's part of its textures included: every malloc counts); a loaded mesh's surfaces
 // must hold every vertex their triangles name; freeing the result (and its copy) must leave no
-// entity listed. The model sits in a folder of its own beside three images its texture records
-// may name, "skin.png" (4 x 4), "one.png" (1 x 1) and "cube.png" (six 1 x 1 faces); with an X
-// display the engine's window is opened, so that they load and upload as in a program.
+// entity listed. The model sits in a folder of its own beside four images its texture records
+// may name, "skin.png" (4 x 4), "one.png" (1 x 1), "cube.png" (six 1 x 1 faces) and "cut.png"
+// (128 x 128 cut short: it fails to read); with an X display the engine's window is opened, so
+// that they load and upload as in a program.
 
 #include <sanitizer/allocator_interface.h>
 
@@ -17,6 +18,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "engine/Animation.h"
 #include "engine/Global.h"
@@ -102,10 +104,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const struct {
         const char* name;
         int width, height;
-    } images[] = {{"skin.png", 4, 4}, {"one.png", 1, 1}, {"cube.png", 6, 1}};
+        int percent;  // of the file kept
+    } images[] = {
+        {"skin.png", 4, 4, 100}, {"one.png", 1, 1, 100}, {"cube.png", 6, 1, 100}, {"cut.png", 128, 128, 95}};
     for (const auto& image : images) {
+        const std::filesystem::path path = Folder() / image.name;
         PixmapPtr p = pixmap_create(image.width, image.height, PF_RGBA8888);
-        if (!p || !pixmap_save_png(*p, (Folder() / image.name).string(), 0)) std::abort();
+        if (!p || !pixmap_save_png(*p, path.string(), 0)) std::abort();
+        std::error_code error;
+        const auto bytes = std::filesystem::file_size(path, error);
+        if (!error) std::filesystem::resize_file(path, bytes * static_cast<unsigned>(image.percent) / 100, error);
+        if (error) std::abort();
     }
     if (std::getenv("DISPLAY")) {
         TGlobal::Graphics3D(64, 64, 0, 2, 0, -1);

@@ -469,14 +469,16 @@ int main(int argc, char** argv) {
     // 600 vertices without normals, all but two within a micrometre of the origin, under two
     // triangles: every crowded position within the smoothing tolerance of the rest.
     Save(b3d_dir / "crowded-cluster.b3d", b3d::shapes::CrowdedCluster(600, 2).bytes);
-    // Many records of one tiny image, each with its own offset, so that each is a texture of
-    // its own: 200 cube maps of six 1 x 1 faces, and 300 plain 1 x 1 images. The brush uses
-    // the first and the last.
+    // Many records of one small image, each with its own offset, so that each is a texture of
+    // its own: 200 cube maps of six 1 x 1 faces, and 300 plain 1 x 1 images; and 300 records of
+    // the image cut short, which fails to read. The brush uses the first and the last.
     const struct {
         const char* file;
         const char* image;
         int flags, records;
-    } records[] = {{"cube-map-records.b3d", "cube.png", 128 | 1, 200}, {"one-pixel-records.b3d", "one.png", 1, 300}};
+    } records[] = {{"cube-map-records.b3d", "cube.png", 128 | 1, 200},
+                   {"one-pixel-records.b3d", "one.png", 1, 300},
+                   {"cut-image-records.b3d", "cut.png", 1, 300}};
     for (const auto& r : records) {
         b3d::Writer w;
         w.Header().Begin("TEXS");

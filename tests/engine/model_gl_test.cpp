@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ protected:
     static void WritePng(const std::string& name, int side = 4) {
         PixmapPtr p = pixmap_create(side, side, PF_RGBA8888);
         ASSERT_TRUE(pixmap_save_png(*p, name, 0)) << name;
+    }
+    // Cuts a file to `percent` of its bytes.
+    static void CutFile(const std::string& name, int percent) {
+        std::filesystem::resize_file(name, std::filesystem::file_size(name) * static_cast<unsigned>(percent) / 100);
     }
     static int CountTextures() { return static_cast<int>(TGlobal::loaded_textures.Count()); }
 };
@@ -161,6 +166,38 @@ TEST_F(ModelGlTest, ImagesLoadedAgainAreChargedToTheModel) {
         ResetWorld();
         for (const auto& t : TGlobal::loaded_textures.ToVector()) t->FreeTexture();
     }
+}
+
+// Records naming an image file that fails to read get no texture, whatever name or flags they
+// give it, and the rest of the model loads. The file is read once in a load, not once for good:
+// made whole again, the next load makes its textures.
+TEST_F(ModelGlTest, RecordsOfAnImageThatFailsToReadGetNoTexture) {
+    WritePng("skin.png");
+    WritePng("cut.png", 64);
+    CutFile("cut.png", 95);
+    b3d::Writer w;
+    w.Header().Begin("TEXS").Texture("cut.png").Texture("skin.png").Texture("./cut.png").Texture("cut.png", 128);
+    w.End().Begin("BRUS").Int(4).Brush("skin", 1, 1, 1, 1, 0, 1, 0, {0, 1, 2, 3}).End();
+    w.Node("n").Begin("MESH").Int(0).Begin("VRTS").Ints({0, 0, 0}).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).End();
+    w.Begin("TRIS").Int(-1).Ints({0, 1, 2}).End().End().End().End();
+    const std::string file = Save("model.b3d", w);
+
+    auto m = TModel::LoadAnimB3D(file, nullptr);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(CountTextures(), 1);
+    const auto& tex = m->brush->tex;
+    EXPECT_FALSE(tex[0]);
+    ASSERT_TRUE(tex[1]);
+    EXPECT_EQ(tex[1]->file, "skin.png");
+    EXPECT_FALSE(tex[2]);
+    EXPECT_FALSE(tex[3]);
+    ResetWorld();
+
+    WritePng("cut.png", 64);
+    m = TModel::LoadAnimB3D(file, nullptr);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(CountTextures(), 4);
+    for (int j = 0; j < 4; ++j) EXPECT_TRUE(m->brush->tex[static_cast<std::size_t>(j)]) << j;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -38,6 +39,13 @@ protected:
     }
     static inline bool opened_ = false;
 };
+
+// Writes a PNG of width x height black pixels, deflated at `compression`: a few KB at any size
+// at the default 9, some 55 KB at 1 for 2048 x 2048.
+void WriteBlackPng(const std::string& name, int width, int height, int compression = 9) {
+    PixmapPtr p = pixmap_create(width, height, PF_RGBA8888);
+    ASSERT_TRUE(p && pixmap_save_png(*p, name, compression)) << name;
+}
 
 // Every record of a texture list costs about the same, whatever the records before it: four
 // times the records take about four times as long (a walk of the texture list per record
@@ -92,6 +100,72 @@ TEST_F(ModelTexturesLowMemoryGL, TextureRecordsCostTheSameEachAndStayWithinTheAl
         EXPECT_LT(seconds[1], 8 * seconds[0] + 0.25) << c.what << ": " << seconds[0] << " s for " << c.records
                                                       << " records, " << seconds[1] << " s for four times as many";
     }
+}
+
+// A further texture of an image is charged before the image is read again, with what reading
+// and uploading it hold meanwhile: a load refused at one holds at most its allowance beside
+// what the first texture of the image holds. The images are large beside the allowance
+// (44 MiB): as a texture a 2048 x 2048 one holds 37 MiB, so its third record is refused; a
+// 2000 x 1000 one is raised to 2048 x 1024 through a copy while it uploads; a cube map of six
+// 512 x 512 faces has no mip chain.
+TEST_F(ModelTexturesLowMemoryGL, FurtherTexturesAreChargedBeforeTheirImageIsRead) {
+    struct Case {
+        const char* image;
+        int width, height, flags;
+        int records;  // more than the allowance takes
+    };
+    const Case cases[] = {
+        {"square.png", 2048, 2048, 1, 3},
+        {"wide.png", 2000, 1000, 1, 4},
+        {"faces.png", 6 * 512, 512, 128, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        WriteBlackPng(c.image, c.width, c.height);
+        std::size_t first = 0;  // held by the model's own texture of the image
+        {
+            AllocationLimit watch;
+            const std::string one = Save("one.b3d", b3d::shapes::TextureRecords(1, c.image, c.flags));
+            ASSERT_TRUE(TModel::LoadAnimB3D(one, nullptr));
+            first = watch.MallocHeld();
+        }
+        ResetWorld();
+        const b3d::Writer w = b3d::shapes::TextureRecords(c.records, c.image, c.flags);
+        const std::string file = Save("model.b3d", w);
+        AllocationLimit watch;
+        try {
+            TModel::LoadAnimB3D(file, nullptr);
+            ADD_FAILURE() << "loaded";
+        } catch (const KestrelError& e) {
+            EXPECT_STREQ(e.what(), "Invalid b3d file");
+        }
+        EXPECT_LE(watch.PeakMallocHeld(), LoadBudget::HeldLimit(w.bytes.size()) + first) << "first " << first;
+        EXPECT_TRUE(TGlobal::loaded_textures.IsEmpty());
+        EXPECT_EQ(CountEntities(), 0);
+        ResetWorld();
+    }
+}
+
+// An image file that fails to read is read once in a load: its later records get no texture
+// without reading it again. Reading a 2048 x 2048 PNG cut short takes some 0.1 s under the
+// sanitizers, up to where it fails: 320 records of it load in about the time of one. (Cut to
+// 95%, its data is long enough for its image, so the reader does not refuse it from its size.)
+TEST_F(ModelTexturesLowMemoryGL, AnImageThatFailsToReadIsReadOncePerLoad) {
+    WriteBlackPng("cut.png", 2048, 2048, 1);
+    std::filesystem::resize_file("cut.png", std::filesystem::file_size("cut.png") * 95 / 100);
+    using Clock = std::chrono::steady_clock;
+    const int records[2] = {1, 320};
+    double seconds[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        const std::string file = Save("model.b3d", b3d::shapes::RepeatedImageRecords(records[k], "cut.png"));
+        const auto start = Clock::now();
+        EXPECT_TRUE(TModel::LoadAnimB3D(file, nullptr));
+        seconds[k] = std::chrono::duration<double>(Clock::now() - start).count();
+        EXPECT_TRUE(TGlobal::loaded_textures.IsEmpty());
+        ResetWorld();
+    }
+    EXPECT_LT(seconds[1], 4 * seconds[0] + 0.5)
+        << seconds[0] << " s for one record, " << seconds[1] << " s for " << records[1];
 }
 
 }  // namespace

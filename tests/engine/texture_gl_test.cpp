@@ -482,6 +482,46 @@ TEST_F(TextureGL, UnreadableFilesGiveNullAndListNothing) {
     EXPECT_TRUE(TGlobal::loaded_textures.IsEmpty());
 }
 
+// The loaders say what became of the image file: decoded (whether or not a texture was made of
+// it), found but unreadable, or not read at all.
+TEST_F(TextureGL, LoadersSayWhatBecameOfTheImageFile) {
+    WritePng("good.png", 96, 16, [](int, int) { return 0x404040u; });
+    WritePng("narrow.png", 5, 16, [](int, int) { return 0x404040u; });
+    std::ofstream("corrupt.png") << "not an image at all";
+    fs::create_directory("folder.png");
+    using Loader = std::function<TexturePtr(const std::string&, ImageFileRead*)>;
+    const Loader plain = [](const std::string& f, ImageFileRead* r) { return TTexture::LoadTexture(f, 0, nullptr, r); };
+    const Loader unfit = [](const std::string& f, ImageFileRead* r) {
+        return TTexture::LoadAnimTexture(f, 0, 200, 200, 0, 1, nullptr, r);
+    };
+    const Loader cube = [](const std::string& f, ImageFileRead* r) {
+        return TTexture::LoadCubeMapTexture(f, 128, nullptr, r);
+    };
+    struct Case {
+        const char* what;
+        const char* file;
+        const Loader& load;
+        bool made;
+        ImageFileRead read;
+    };
+    const Case cases[] = {
+        {"missing", "missing.png", plain, false, ImageFileRead::not_read},
+        {"a folder", "folder.png", cube, false, ImageFileRead::not_read},
+        {"not an image", "corrupt.png", plain, false, ImageFileRead::unreadable},
+        {"not an image, as a cube map", "corrupt.png", cube, false, ImageFileRead::unreadable},
+        {"an image", "good.png", plain, true, ImageFileRead::read},
+        {"an image its frames do not fit", "good.png", unfit, false, ImageFileRead::read},
+        {"an image too narrow for a cube map", "narrow.png", cube, false, ImageFileRead::read},
+        {"a cube map", "good.png", cube, true, ImageFileRead::read},
+        {"a cube map equal to a listed one", "good.png", cube, true, ImageFileRead::not_read},
+    };
+    for (const Case& c : cases) {
+        auto read = static_cast<ImageFileRead>(-1);
+        EXPECT_EQ(c.load(c.file, &read) != nullptr, c.made) << c.what;
+        EXPECT_EQ(read, c.read) << c.what;
+    }
+}
+
 TEST_F(TextureGL, LoadFallsBackToTheBareFileName) {
     WritePng("plain.png", 4, 4, [](int, int) { return 0x808080u; });
     TexturePtr t = TTexture::LoadTexture("no/such/dir/plain.png", 0, nullptr);

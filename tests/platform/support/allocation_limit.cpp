@@ -6,8 +6,12 @@
 
 #include <malloc.h>
 #if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's count of the bytes its allocator hands out (g++ ships no header).
+// The sanitizer runtime's count of the bytes its allocator hands out, the size of a block, and
+// hooks on every malloc and free (g++ ships no header).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+extern "C" std::size_t __sanitizer_get_allocated_size(const volatile void* p);
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                                         void (*free_hook)(const volatile void*));
 #endif
 
 #include <atomic>
@@ -40,12 +44,38 @@ std::size_t MallocHeld() {
 #endif
 }
 
-void SampleMalloc() {
-    const std::size_t held = MallocHeld();
+void RaisePeak(std::size_t held) {
     std::size_t peak = g_malloc_peak.load(std::memory_order_relaxed);
     while (held > peak && !g_malloc_peak.compare_exchange_weak(peak, held, std::memory_order_relaxed)) {
     }
 }
+
+void SampleMalloc() { RaisePeak(MallocHeld()); }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Every malloc and free while watching, the GL driver's included: bytes taken less bytes given
+// back since the watch began, which keeps malloc's peak exact.
+std::atomic<std::int64_t> g_hooked{0};
+
+void OnMalloc(const volatile void*, std::size_t size) {
+    if (!g_watching.load(std::memory_order_relaxed)) return;
+    const std::int64_t held = g_hooked.fetch_add(static_cast<std::int64_t>(size), std::memory_order_relaxed) +
+                              static_cast<std::int64_t>(size);
+    if (held > 0) RaisePeak(g_malloc_base.load(std::memory_order_relaxed) + static_cast<std::size_t>(held));
+}
+
+void OnFree(const volatile void* p) {
+    if (!p || !g_watching.load(std::memory_order_relaxed)) return;
+    g_hooked.fetch_sub(static_cast<std::int64_t>(__sanitizer_get_allocated_size(p)), std::memory_order_relaxed);
+}
+
+void HookMalloc() {
+    static const bool hooked = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+    (void)hooked;
+}
+#else
+void HookMalloc() {}
+#endif
 
 void* Take(std::size_t size, std::size_t align) {
     if (g_watching.load(std::memory_order_relaxed) && g_calls.fetch_add(1, std::memory_order_relaxed) % 256 == 0)
@@ -92,8 +122,12 @@ AllocationLimit::AllocationLimit(std::size_t max_bytes) {
     g_refused = 0;
     g_base = g_held.load();
     g_peak = g_base.load();
+    HookMalloc();
     g_malloc_base = MallocHeld();
     g_malloc_peak = g_malloc_base.load();
+#if defined(__SANITIZE_ADDRESS__)
+    g_hooked = 0;
+#endif
     g_watching = true;
     g_limit = max_bytes;
 }
@@ -109,6 +143,11 @@ std::size_t AllocationLimit::Refused() const { return g_refused; }
 std::size_t AllocationLimit::PeakMallocHeld() const {
     SampleMalloc();  // the blocks made since the last sample
     return g_malloc_peak - g_malloc_base;
+}
+
+std::size_t AllocationLimit::MallocHeld() const {
+    const std::size_t held = ::MallocHeld();
+    return held > g_malloc_base ? held - g_malloc_base : 0;
 }
 
 AllocationFailure::AllocationFailure(std::size_t nth) {

@@ -20,9 +20,12 @@ public:
     std::size_t LargestAsked() const;
     std::size_t PeakHeld() const;
     // Peak of the bytes malloc holds above those it held when this was made, blocks of C code
-    // (the GL driver's) included: sampled at every 256th operator new while this exists, so it
-    // can miss the last few blocks before the peak.
+    // (the GL driver's) included: under AddressSanitizer counted at every malloc and free;
+    // otherwise sampled at every 256th operator new while this exists, so it can miss the
+    // blocks around the peak.
     std::size_t PeakMallocHeld() const;
+    // Bytes malloc holds now above those it held when this was made (0 when fewer).
+    std::size_t MallocHeld() const;
     // Allocations refused so far.
     std::size_t Refused() const;
 };
