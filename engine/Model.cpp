@@ -138,12 +138,18 @@ std::string TextureNameInFolder(const std::string& name) {
     return cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
-// The file a texture loader reads for `name` (TTexture::FileFind's rule: the name, else its
-// part after the last separator), left in `name`, and its id; false, saying nothing, when there
-// is none.
-bool FindTextureFile(std::string& name, FileId& id) {
-    if (!file_is_regular(name)) name.erase(0, name.find_last_of("/\\") + 1);
-    return file_is_regular(name) && file_id(name, id);
+// The file a texture loader reads for `name` (as TTexture::FileFind finds it), left in `name`,
+// and its id; false, saying nothing, when there is none.
+bool FindTextureFile(std::string& name, FileId& id) { return TTexture::FileFound(name) && file_id(name, id); }
+
+// What a texture holds as the load charges it: `objects` texture objects (frames, or one cube
+// map) with `mip_levels` levels each past level 0, its names, its kept image, and its uploaded
+// level 0 with room for the mip chain.
+std::size_t TextureHeldBytes(bool cube, std::size_t objects, std::size_t mip_levels, std::size_t names,
+                             std::size_t kept, std::size_t level0) {
+    const std::size_t object = (cube ? LoadBudget::kCubeTextureBytes : LoadBudget::kTextureBytes) +
+                               LoadBudget::kMipLevelBytes * mip_levels;
+    return object * objects + names + kept + level0 + level0 / 3;
 }
 
 // What a texture made from an image of width x height (its file of `file_bytes`) holds, in
@@ -170,10 +176,8 @@ TextureCost CostOf(int width, int height, int flags, std::size_t names, std::siz
             chain += 4 * lw * lh;
         }
     }
-    const std::size_t object = (cube ? LoadBudget::kCubeTextureBytes : LoadBudget::kTextureBytes) +
-                               LoadBudget::kMipLevelBytes * levels;
     const std::size_t kept = 4 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    return {object + names + kept + level0 + level0 / 3, std::max(file_bytes, chain)};
+    return {TextureHeldBytes(cube, 1, levels, names, kept, level0), std::max(file_bytes, chain)};
 }
 
 // Subtracts `vmin` from every stored triangle index, modulo 65536.
@@ -650,9 +654,10 @@ void B3DLoad::ChargeImage(const TTexture& tex) {
     const std::size_t level0 = 4 * static_cast<std::size_t>(std::max(tex.width, 0)) *
                                static_cast<std::size_t>(std::max(tex.height, 0)) * tex.gltex.size() *
                                (tex.flags & TEX_CUBE_MAP ? 6 : 1);
-    const std::size_t object = (tex.flags & TEX_CUBE_MAP ? LoadBudget::kCubeTextureBytes : LoadBudget::kTextureBytes) +
-                               LoadBudget::kMipLevelBytes * static_cast<std::size_t>(std::max(tex.no_mipmaps, 0));
-    Spend(object * tex.gltex.size() + tex.file.size() + tex.file_abs.size() + kept + level0 + level0 / 3, 1);
+    const auto mip_levels = static_cast<std::size_t>(std::max(tex.no_mipmaps, 0));
+    Spend(TextureHeldBytes(tex.flags & TEX_CUBE_MAP, tex.gltex.size(), mip_levels, tex.file.size() + tex.file_abs.size(),
+                           kept, level0),
+          1);
 }
 
 // The first texture of each image file is free. A further one is charged before the image is

@@ -329,14 +329,18 @@ int TTexture::MipmapHeight(int level) const {
 }
 
 int TTexture::FileFind(std::string& name) {
+    if (FileFound(name)) return 1;
+    debug_log("ERROR: Cannot find texture: " + name);
+    return 0;
+}
+
+int TTexture::FileFound(std::string& name) {
     if (file_is_regular(name)) return 1;
     const std::size_t back = name.rfind('\\');
     if (back != std::string::npos) name = name.substr(back + 1);
     const std::size_t slash = name.rfind('/');
     if (slash != std::string::npos) name = name.substr(slash + 1);
-    if (file_is_regular(name)) return 1;
-    debug_log("ERROR: Cannot find texture: " + name);
-    return 0;
+    return file_is_regular(name) ? 1 : 0;
 }
 
 std::string TTexture::FileAbs(const std::string& name) {

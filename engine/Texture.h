@@ -148,6 +148,8 @@ public:
     // 1 when `name` names a regular file; else retries with the part after the last "/" or
     // "\" and stores that in `name`. 0 (logged) when neither exists.
     static int FileFind(std::string& name);
+    // FileFind without the log.
+    static int FileFound(std::string& name);
     // name as is when it holds ":" or starts with "/", else current dir + "/" + name; then
     // every "\" becomes "/".
     static std::string FileAbs(const std::string& name);
