@@ -175,6 +175,30 @@ int CopyVertex(const TSurface& from, int v, TSurface& to) {
 // 16-bit triangle indices address this many vertices of a surface.
 constexpr int kMaxSurfaceVerts = 65536;
 
+// Appends the first `verts` vertices and `tris` triangles of `from` to `to`, triangle numbers
+// offset by `to`'s vertex count before (from may be to); grows `to` as AddVertex and
+// AddTriangle do, by doubling, where it has no room.
+void AppendSurface(const TSurface& from, int verts, int tris, TSurface& to) {
+    const int offset = to.no_verts;
+    for (int v = 0; v < verts; ++v) CopyVertex(from, v, to);
+    for (int t = 0; t < tris; ++t)
+        to.AddTriangle(from.TriangleVertex(t, 0) + offset, from.TriangleVertex(t, 1) + offset,
+                       from.TriangleVertex(t, 2) + offset);
+    to.reset_vbo = VBO_ALL;
+}
+
+// The first of `dest`'s surfaces 1..CountSurfaces(), in list order, whose brush equals `brush`
+// and that has room for `verts` more vertices; null when none has. Stops at the first match.
+TSurface* FirstSurfaceWithRoom(const TMesh& dest, const std::shared_ptr<TBrush>& brush, int verts) {
+    if (TBrush::CompareBrushes(brush, brush) != 1) return nullptr;  // holds NaN: equals nothing
+    int n = dest.CountSurfaces();
+    for (const auto& s : *dest.surf_list) {
+        if (n-- == 0) break;
+        if (s->no_verts <= kMaxSurfaceVerts - verts && TBrush::CompareBrushes(brush, s->brush) == 1) return s.get();
+    }
+    return nullptr;
+}
+
 std::size_t Mix(std::size_t h, std::size_t v) {
     return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
 }
@@ -264,7 +288,7 @@ public:
             Slot& s2 = slots_[target];
             if (Merging()) {
                 assert(s2.verts == s2.surf->no_verts && "SurfaceMerger::Add: the merge strays from its plan");
-                Copy(s1, *s2.surf, s2.verts);
+                AppendSurface(*s1.surf, s1.verts, s1.tris, *s2.surf);
             }
             s2.verts += s1.verts;
             s2.tris += s1.tris;
@@ -290,16 +314,6 @@ private:
         std::shared_ptr<TBrush> brush;
         int verts, tris;
     };
-
-    // Copies s1's first `verts` vertices and `tris` triangles to the end of s2, whose first
-    // `offset` vertices were there before (s1 may be s2).
-    static void Copy(const Source& s1, TSurface& s2, int offset) {
-        for (int v = 0; v < s1.verts; ++v) CopyVertex(*s1.surf, v, s2);
-        for (int t = 0; t < s1.tris; ++t)
-            s2.AddTriangle(s1.surf->TriangleVertex(t, 0) + offset, s1.surf->TriangleVertex(t, 1) + offset,
-                           s1.surf->TriangleVertex(t, 2) + offset);
-        s2.reset_vbo = VBO_ALL;
-    }
 
     // The first indexed surface with a brush equal to `brush` and room for `verts` more
     // vertices; kNone when none has. A surface passed over holds more than kMaxSurfaceVerts -
@@ -387,15 +401,15 @@ void MeshesBelow(const std::shared_ptr<TEntity>& ent, std::vector<std::shared_pt
     }
 }
 
-// Adds `meshes` to `dest` in turn as AddMesh does, each first moved in place by its own matrix
-// when `move`: a plan of the counts, then the merge. True when any was added.
-bool MergeInTurn(TMesh& dest, const std::vector<std::shared_ptr<TMesh>>& meshes, bool move) {
+// Adds `meshes` to `dest` in turn as AddMesh does, each first moved in place by its own matrix:
+// a plan of the counts, then the merge. True when any was added.
+bool CollapseInTurn(TMesh& dest, const std::vector<std::shared_ptr<TMesh>>& meshes) {
     SurfaceMerger plan(dest, nullptr);
     for (const auto& m : meshes) plan.Add(*m);
     SurfaceMerger merger(dest, &plan);
     bool added = false;
     for (const auto& m : meshes) {
-        if (move) m->TransformMesh(*m->mat);
+        m->TransformMesh(*m->mat);
         added |= merger.Add(*m);
     }
     return added;
@@ -406,7 +420,28 @@ bool MergeInTurn(TMesh& dest, const std::vector<std::shared_ptr<TMesh>>& meshes,
 int TMesh::AddMesh(const std::shared_ptr<TMesh>& dest) {
     if (Freed() || (dest && dest->Freed())) return 0;  // freed: changes nothing
     assert(dest && "TMesh::AddMesh: null destination");
-    MergeInTurn(*dest, {std::static_pointer_cast<TMesh>(shared_from_this())}, false);
+    // Counts taken first: this mesh may be dest or share its list, and then grows as it is added.
+    struct Source {
+        std::shared_ptr<TSurface> surf;
+        int verts, tris;
+    };
+    std::vector<Source> sources;
+    sources.reserve(static_cast<std::size_t>(no_surfs));
+    int n = no_surfs;
+    for (const auto& s : *surf_list) {
+        if (n-- == 0) break;
+        sources.push_back({s, s->no_verts, s->no_tris});
+    }
+    for (const auto& [s1, verts, tris] : sources) {
+        if (verts == 0 && tris == 0) continue;  // nothing to copy
+        TSurface* s2 = FirstSurfaceWithRoom(*dest, s1->brush, verts);
+        if (!s2) {
+            const auto made = dest->CreateSurface(nullptr);
+            if (s1->brush) made->brush = s1->brush->Copy();
+            s2 = made.get();
+        }
+        AppendSurface(*s1, verts, tris, *s2);
+    }
     dest->GeometryChanged();
     return 0;
 }
@@ -416,7 +451,7 @@ std::shared_ptr<TMesh> TMesh::CollapseAnimMesh(std::shared_ptr<TMesh> dest) {
     if (!dest) dest = std::make_shared<TMesh>();
     std::vector<std::shared_ptr<TMesh>> meshes{std::static_pointer_cast<TMesh>(shared_from_this())};
     MeshesBelow(shared_from_this(), meshes);
-    if (MergeInTurn(*dest, meshes, true)) dest->GeometryChanged();
+    if (CollapseInTurn(*dest, meshes)) dest->GeometryChanged();
     return dest;
 }
 
@@ -424,7 +459,7 @@ std::shared_ptr<TMesh> TMesh::CollapseChildren(const std::shared_ptr<TEntity>& e
     assert(dest && "TMesh::CollapseChildren: null destination");
     std::vector<std::shared_ptr<TMesh>> meshes;
     MeshesBelow(ent, meshes);
-    if (MergeInTurn(*dest, meshes, true)) dest->GeometryChanged();
+    if (CollapseInTurn(*dest, meshes)) dest->GeometryChanged();
     return dest;
 }
 

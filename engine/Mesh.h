@@ -83,8 +83,10 @@ public:
     // Appends each non-empty surface to the first destination surface 1..CountSurfaces() with
     // an equal brush and room (at most 65536 vertices after; triangle numbers offset by its
     // vertex count), else to a new one with a copy of the brush. Counts are taken first: a mesh
-    // may be added to itself or to a copy. Each destination surface grows once, to exactly the
-    // size it ends with (so does each in a collapse).
+    // may be added to itself or to a copy. Each search stops at the first match, so a call costs
+    // the surfaces compared plus what it copies. Spare room: surfaces grow as AddVertex and
+    // AddTriangle grow them, doubling their capacity, so a mesh built by many small calls costs
+    // linear time and holds up to twice its vertices.
     int AddMesh(const std::shared_ptr<TMesh>& dest);
     // Reverses every triangle and normal of every listed surface.
     int FlipMesh();
@@ -121,7 +123,9 @@ public:
     // Adds this mesh, then every mesh below it (depth first, children in list order), to
     // `dest` (null: a new bare mesh outside world_entities) as AddMesh does, each moved in place
     // by its own matrix just before it is added; returns dest. Changes the source meshes (and
-    // dest, when it is one of them or shares a surface list with one).
+    // dest, when it is one of them or shares a surface list with one). Linear in the meshes,
+    // their surfaces and vertices. No spare room: each destination surface grows once, to
+    // exactly the size it ends with (LoadMesh's bound counts on it).
     std::shared_ptr<TMesh> CollapseAnimMesh(std::shared_ptr<TMesh> dest = nullptr);
     // The same for the meshes below `ent`, into `dest` (not null).
     static std::shared_ptr<TMesh> CollapseChildren(const std::shared_ptr<TEntity>& ent, std::shared_ptr<TMesh> dest);

@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/AnimationKeys.h"
@@ -21,6 +22,7 @@
 #include "engine/Pivot.h"
 #include "engine/Surface.h"
 #include "engine/Texture.h"
+#include "support/plain_merge.h"
 #include "support/world.h"
 
 using namespace kestrel;
@@ -443,6 +445,30 @@ TEST_F(MeshTest, AddMeshIntoACopyFillsTheSurfaceItMakes) {
     EXPECT_EQ(VertexXs(*copy), (std::vector<float>{0, 1, 2, 10, 11, 12, 30, 31, 32, 20, 21, 22}));
 }
 
+// A mesh built by AddMesh of many one-triangle pieces: its surface grows as AddVertex grows it,
+// doubling, so its arrays move a few times in all, not once a piece.
+TEST_F(MeshTest, AddMeshGrowsTheDestinationByDoubling) {
+    auto piece = TMesh::CreateMesh();
+    AddTri(*piece, {0, 0, 0, 1, 0, 0, 0, 1, 0});
+    auto dest = TMesh::CreateMesh();
+    int moves = 0;  // of the vertex and triangle arrays
+    const float* coords = nullptr;
+    const std::uint16_t* tris = nullptr;
+    for (int i = 0; i < 1000; ++i) {
+        piece->AddMesh(dest);
+        const auto s = dest->GetSurface(1);
+        moves += (s->vert_coords.data() != coords) + (s->tris.data() != tris);
+        coords = s->vert_coords.data();
+        tris = s->tris.data();
+    }
+    ASSERT_EQ(dest->CountSurfaces(), 1);
+    const auto s = dest->GetSurface(1);
+    EXPECT_EQ(s->no_verts, 3000);
+    EXPECT_EQ(s->vert_array_size, 4096);  // the smallest power of two above the count
+    EXPECT_EQ(s->tri_array_size, 1024);
+    EXPECT_LE(moves, 12 + 11);  // capacities 2, 4 .. 4096 and 2, 4 .. 1024
+}
+
 // Collapses and AddMesh, against the plain sequence: each mesh in turn (tree order, pre-order,
 // children in list order) has its surfaces 1..count moved by its world matrix in place and is
 // then appended by brush, surface by surface, before the next mesh is moved. Copies share their
@@ -464,44 +490,6 @@ void PlainMove(TMesh& m) {
             }
         }
     }
-}
-
-void PlainAdd(TMesh& src, TMesh& dest) {
-    struct Source {
-        SurfacePtr s;
-        int verts, tris;
-    };
-    std::vector<Source> sources;  // counts taken first: src may be dest
-    for (int i = 1; i <= src.CountSurfaces(); ++i) {
-        auto s = src.GetSurface(i);
-        sources.push_back({s, s->no_verts, s->no_tris});
-    }
-    for (const auto& [s1, verts, tris] : sources) {
-        if (verts == 0 && tris == 0) continue;
-        SurfacePtr s2;
-        const int count = dest.CountSurfaces();
-        for (int j = 1; j <= count && !s2; ++j) {
-            auto d = dest.GetSurface(j);
-            if (TBrush::CompareBrushes(s1->brush, d->brush) == 1 && d->no_verts + verts <= 65536) s2 = d;
-        }
-        if (!s2) {
-            s2 = dest.CreateSurface(nullptr);
-            if (s1->brush) s2->brush = s1->brush->Copy();
-        }
-        const int n = s2->no_verts;
-        for (int v = 0; v < verts; ++v) {
-            const int w = s2->AddVertex(s1->VertexX(v), s1->VertexY(v), s1->VertexZ(v), 0, 0, 0);
-            s2->VertexColor(w, s1->VertexRed(v), s1->VertexGreen(v), s1->VertexBlue(v), s1->VertexAlpha(v));
-            s2->VertexNormal(w, s1->VertexNX(v), s1->VertexNY(v), s1->VertexNZ(v));
-            s2->VertexTexCoords(w, s1->VertexU(v, 0), s1->VertexV(v, 0), s1->VertexW(v, 0), 0);
-            s2->VertexTexCoords(w, s1->VertexU(v, 1), s1->VertexV(v, 1), s1->VertexW(v, 1), 1);
-        }
-        for (int t = 0; t < tris; ++t)
-            s2->AddTriangle(s1->TriangleVertex(t, 0) + n, s1->TriangleVertex(t, 1) + n, s1->TriangleVertex(t, 2) + n);
-        s2->reset_vbo = -1;
-    }
-    dest.reset_bounds = 1;
-    dest.col_tree->reset_col_tree = 1;
 }
 
 void PlainCollapseChildren(TEntity& ent, TMesh& dest) {
@@ -703,8 +691,8 @@ TEST_F(MeshTest, MergesGiveThePlainSequence) {
         MergeScene engine = BuildMergeScene(seed), plain = BuildMergeScene(seed);
         SCOPED_TRACE("seed " + std::to_string(seed) + ", " + ops[engine.op]);
         ASSERT_EQ(engine.meshes.size(), plain.meshes.size());
-        // What the engine's destination surfaces could hold before: each grows at most once more,
-        // to exactly what it ends with.
+        // What the engine's destination surfaces could hold before: a collapse grows each at most
+        // once more, to exactly what it ends with. AddMesh grows them as the plain sequence does.
         std::unordered_map<const TSurface*, std::size_t> held;
         if (engine.dest)
             for (const auto& s : *engine.dest->surf_list) held[s.get()] = s->vert_coords.size();
@@ -719,13 +707,22 @@ TEST_F(MeshTest, MergesGiveThePlainSequence) {
             ASSERT_EQ(a.surf_list->Count(), b.surf_list->Count()) << "mesh " << i;
             EXPECT_EQ(a.reset_bounds, b.reset_bounds) << "mesh " << i;
             auto sa = a.surf_list->begin(), sb = b.surf_list->begin();
-            for (int k = 1; sa != a.surf_list->end(); ++sa, ++sb, ++k)
-                ExpectSameSurface(**sa, **sb, "mesh " + std::to_string(i) + ", surface " + std::to_string(k));
+            for (int k = 1; sa != a.surf_list->end(); ++sa, ++sb, ++k) {
+                const std::string where = "mesh " + std::to_string(i) + ", surface " + std::to_string(k);
+                ExpectSameSurface(**sa, **sb, where);
+                if (engine.op == MergeScene::kAddMesh) {
+                    EXPECT_EQ(std::make_pair((*sa)->vert_array_size, (*sa)->tri_array_size),
+                              std::make_pair((*sb)->vert_array_size, (*sb)->tri_array_size))
+                        << where << ": capacity";
+                }
+            }
         }
-        for (const auto& s : *got->surf_list) {
-            const auto it = held.find(s.get());
-            const std::size_t before = it == held.end() ? 3 : it->second;  // a new surface holds one vertex
-            EXPECT_LE(s->vert_coords.size(), std::max(before, 3 * (static_cast<std::size_t>(s->no_verts) + 1)));
+        if (engine.op != MergeScene::kAddMesh) {
+            for (const auto& s : *got->surf_list) {
+                const auto it = held.find(s.get());
+                const std::size_t before = it == held.end() ? 3 : it->second;  // a new surface holds one vertex
+                EXPECT_LE(s->vert_coords.size(), std::max(before, 3 * (static_cast<std::size_t>(s->no_verts) + 1)));
+            }
         }
         ResetWorld();
         if (HasFailure()) return;  // one failing scene says enough
