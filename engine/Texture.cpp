@@ -161,8 +161,9 @@ std::shared_ptr<TTexture> TTexture::LoadAnimTexture(const std::string& file, int
     if (flags & TEX_CUBE_MAP) return LoadCubeMapTexture(file, flags, std::move(tex), read);
     if (read) *read = ImageFileRead::not_read;
     if (!GLContextReady("LoadTexture")) return nullptr;
-    std::string name = file;
+    std::string name;
     try {
+        name = file;  // allocates for a long name
         if (!FileFind(name)) return nullptr;
         // Read, check, prepare and upload the image before anything is changed or listed.
         PixmapPtr image = pixmap_load(name);
@@ -187,7 +188,7 @@ std::shared_ptr<TTexture> TTexture::LoadAnimTexture(const std::string& file, int
         tex->TakeFramesOf(staged);
         return tex;
     } catch (const std::bad_alloc&) {
-        LogNoMemory(name);
+        LogNoMemory(name.empty() ? file : name);
         return nullptr;
     }
 }
@@ -207,8 +208,9 @@ std::shared_ptr<TTexture> TTexture::LoadCubeMapTexture(const std::string& file, 
                                                        std::shared_ptr<TTexture> tex, ImageFileRead* read) {
     if (read) *read = ImageFileRead::not_read;
     if (!GLContextReady("LoadCubeMapTexture")) return nullptr;
-    std::string name = file;
+    std::string name;
     try {
+        name = file;  // allocates for a long name
         if (!FileFind(name)) return nullptr;
         // Look for an equal listed texture with the settings the load would give.
         TTexture probe;
@@ -240,7 +242,7 @@ std::shared_ptr<TTexture> TTexture::LoadCubeMapTexture(const std::string& file, 
         tex->TakeFramesOf(staged);
         return tex;
     } catch (const std::bad_alloc&) {
-        LogNoMemory(name);
+        LogNoMemory(name.empty() ? file : name);
         return nullptr;
     }
 }
