@@ -48,19 +48,14 @@ std::shared_ptr<TTexture> PixTTexture::LoadAnimTexturePixMap(const TPixmap& imag
         TTexture staged;
         staged.file = name;
         staged.flags = probe.flags;
-        if (!staged.BuildFrames(std::move(own), frame_w, frame_h, first, count, tex.get())) return nullptr;
+        // The rest that allocates comes before the build, which may borrow tex's names.
+        std::string file_abs = name;
         if (!tex) tex = std::make_shared<TTexture>();
-        // Nothing that can fail between writing a listed tex's compared settings and its
-        // re-indexing.
-        tex->file_abs = name;
-        tex->file = std::move(staged.file);  // name
-        tex->flags = staged.flags;
+        const bool named = !tex->gltex.empty();
+        if (!staged.BuildFrames(std::move(own), frame_w, frame_h, first, count, tex.get())) return nullptr;
         // A listed tex given stays listed once, under its new name.
-        if (TGlobal::loaded_textures.Contains(tex.get()))
-            tex->SettingsChanged();
-        else
-            TGlobal::loaded_textures.AddLast(tex);
-        tex->TakeFramesOf(staged);
+        FinishLoad(tex, staged, std::move(file_abs), !TGlobal::loaded_textures.Contains(tex.get()),
+                   named && tex->gltex.empty());
         return tex;
     } catch (const std::bad_alloc&) {
         debug_log("ERROR: Not enough memory for texture: " + (name.empty() ? std::string("pixmap") : name));
