@@ -68,6 +68,13 @@ bool HoldsShape(const TTexture& t, const Shape2D& shape) {
            Shape2D{t.gl_width, t.gl_height, t.gl_last_level} == shape;
 }
 
+// True when t's names are frame_count names of this context holding storage of frames of
+// frame_width x frame_height under `flags`: an upload of those frames refills it in place.
+bool HoldsFrames(const TTexture& t, int frame_width, int frame_height, int frame_count, int flags) {
+    return t.gltex.size() == static_cast<std::size_t>(frame_count) &&
+           HoldsShape(t, FrameShape(frame_width, frame_height, flags));
+}
+
 // Makes the current context the texture's: names of an older one are forgotten (zeroed, the
 // slots kept) so that no name of two contexts is ever held at once.
 void AdoptContext(TTexture& t) {
@@ -161,8 +168,9 @@ std::shared_ptr<TTexture> TTexture::LoadAnimTexture(const std::string& file, int
     if (flags & TEX_CUBE_MAP) return LoadCubeMapTexture(file, flags, std::move(tex), read);
     if (read) *read = ImageFileRead::not_read;
     if (!GLContextReady("LoadTexture")) return nullptr;
-    std::string name = file;
+    std::string name;
     try {
+        name = file;  // allocates for a long name
         if (!FileFind(name)) return nullptr;
         // Read, check, prepare and upload the image before anything is changed or listed.
         PixmapPtr image = pixmap_load(name);
@@ -174,20 +182,16 @@ std::shared_ptr<TTexture> TTexture::LoadAnimTexture(const std::string& file, int
         staged.file = name;
         staged.flags = flags;
         staged.FilterFlags();
-        if (!staged.BuildFrames(std::move(image), frame_width, frame_height, first_frame, frame_count, tex.get()))
-            return nullptr;
+        // The rest that allocates comes before the build, which may borrow tex's names.
         std::string file_abs = FileAbs(name);
         if (!tex) tex = std::make_shared<TTexture>();
-        // Nothing that can fail between writing a listed tex's compared settings and AddLast,
-        // which re-indexes it first.
-        tex->file_abs = std::move(file_abs);
-        tex->file = std::move(staged.file);  // the name found
-        tex->flags = staged.flags;
-        TGlobal::loaded_textures.AddLast(tex);
-        tex->TakeFramesOf(staged);
+        const bool named = !tex->gltex.empty();
+        if (!staged.BuildFrames(std::move(image), frame_width, frame_height, first_frame, frame_count, tex.get()))
+            return nullptr;
+        FinishLoad(tex, staged, std::move(file_abs), true, named && tex->gltex.empty());
         return tex;
     } catch (const std::bad_alloc&) {
-        LogNoMemory(name);
+        LogNoMemory(name.empty() ? file : name);
         return nullptr;
     }
 }
@@ -207,8 +211,9 @@ std::shared_ptr<TTexture> TTexture::LoadCubeMapTexture(const std::string& file, 
                                                        std::shared_ptr<TTexture> tex, ImageFileRead* read) {
     if (read) *read = ImageFileRead::not_read;
     if (!GLContextReady("LoadCubeMapTexture")) return nullptr;
-    std::string name = file;
+    std::string name;
     try {
+        name = file;  // allocates for a long name
         if (!FileFind(name)) return nullptr;
         // Look for an equal listed texture with the settings the load would give.
         TTexture probe;
@@ -229,18 +234,13 @@ std::shared_ptr<TTexture> TTexture::LoadCubeMapTexture(const std::string& file, 
         TTexture staged;
         staged.file = name;
         staged.flags = probe.flags;
-        if (!staged.BuildCubeFaces(std::move(image), face_width, face_height)) return nullptr;
         if (!tex) tex = std::make_shared<TTexture>();
-        // Nothing that can fail between writing a listed tex's compared settings and AddLast,
-        // which re-indexes it first.
-        tex->file = std::move(probe.file);
-        tex->file_abs = std::move(probe.file_abs);
-        tex->flags = probe.flags;
-        if (!found) TGlobal::loaded_textures.AddLast(tex);  // found is tex itself: its settings stand
-        tex->TakeFramesOf(staged);
+        if (!staged.BuildCubeFaces(std::move(image), face_width, face_height)) return nullptr;
+        // found is tex itself: listed under these settings already.
+        FinishLoad(tex, staged, std::move(probe.file_abs), !found, false);
         return tex;
     } catch (const std::bad_alloc&) {
-        LogNoMemory(name);
+        LogNoMemory(name.empty() ? file : name);
         return nullptr;
     }
 }
@@ -443,8 +443,7 @@ bool TTexture::UploadFrames(int frame_width, int frame_height, int first_frame, 
         frame_width = pixmap->width;
         frame_height = pixmap->height;
     }
-    if (gltex.size() == static_cast<std::size_t>(frame_count) &&
-        HoldsShape(*this, FrameShape(frame_width, frame_height, flags))) {
+    if (HoldsFrames(*this, frame_width, frame_height, frame_count, flags)) {
         // Every name holds a frame of this shape: each is refilled in place.
         for (int j = 0; j < frame_count; ++j) {
             int x = 0, y = 0;
@@ -542,18 +541,23 @@ bool TTexture::UploadCubeFaces(int face_width, int face_height) {
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_CUBE_MAP, name);
     int face_w = 0, face_h = 0;
-    for (int i = 0; i < 6; ++i) {
-        PixmapPtr window = pixmap->Window(face_width * i, 0, face_width, face_height);
-        PixmapPtr img = window ? AdjustPixmap(window) : nullptr;
-        if (!img) {  // a face that cannot be held: the texture stays as it was
-            graphics_delete_names(GL_NAME_TEXTURE, generation, &name, 1);
-            return false;
+    try {
+        for (int i = 0; i < 6; ++i) {
+            PixmapPtr window = pixmap->Window(face_width * i, 0, face_width, face_height);
+            PixmapPtr img = window ? AdjustPixmap(window) : nullptr;
+            if (!img) {  // a face that cannot be held: the texture stays as it was
+                graphics_delete_names(GL_NAME_TEXTURE, generation, &name, 1);
+                return false;
+            }
+            face_w = img->width;
+            face_h = img->height;
+            SetUnpackRowLength(*img);
+            glTexImage2D(kLoadFaceTargets[i], 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         img->pixels);
         }
-        face_w = img->width;
-        face_h = img->height;
-        SetUnpackRowLength(*img);
-        glTexImage2D(kLoadFaceTargets[i], 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     img->pixels);
+    } catch (...) {
+        graphics_delete_names(GL_NAME_TEXTURE, generation, &name, 1);
+        throw;
     }
     DeleteNames(*this);
     gl_generation = generation;
@@ -566,7 +570,13 @@ bool TTexture::UploadCubeFaces(int face_width, int face_height) {
 
 bool TTexture::BuildFrames(PixmapPtr image, int frame_width, int frame_height, int first_frame, int frame_count,
                            TTexture* lender) {
-    if (lender) TakeNamesOf(*lender);
+    // Only names to be refilled are borrowed: the build deletes none of the lender's.
+    const bool whole = frame_width == 0 && frame_height == 0;
+    if (lender && HoldsFrames(*lender, whole ? image->width : frame_width, whole ? image->height : frame_height,
+                              frame_count, flags))
+        TakeNamesOf(*lender);
+    else
+        lender = nullptr;
     bool built = false;
     try {
         built = PreparePixmap(std::move(image)) && UploadFrames(frame_width, frame_height, first_frame, frame_count);
@@ -608,6 +618,27 @@ void TTexture::TakeFramesOf(TTexture& staged) {
     TakeNamesOf(staged);
     pixmap = std::move(staged.pixmap);
     no_frames = staged.no_frames;
+}
+
+void TTexture::FinishLoad(const std::shared_ptr<TTexture>& tex, TTexture& staged, std::string file_abs, bool list,
+                          bool lent) {
+    if (list) {
+        try {
+            TGlobal::loaded_textures.AddLast(tex);
+        } catch (...) {
+            if (lent)
+                tex->TakeNamesOf(staged);
+            else
+                DeleteNames(staged);
+            throw;
+        }
+    }
+    // No-throw from here on.
+    tex->file = std::move(staged.file);
+    tex->file_abs = std::move(file_abs);
+    tex->flags = staged.flags;
+    tex->SettingsChanged();
+    tex->TakeFramesOf(staged);
 }
 
 }  // namespace kestrel

@@ -211,8 +211,9 @@ public:
     // UploadCubeFaces with no_frames 1 (BuildCubeFaces). False when an image cannot be held:
     // no image or GL name is kept, and "ERROR: Not enough memory for texture: " + file goes
     // to the debug log. Layout and GL context are the caller's to check first. BuildFrames
-    // borrows the GL names of `lender` (when given): storage of the frames' shape is refilled
-    // instead of made again. On failure lender gets its names back.
+    // borrows the GL names of `lender` (when given) that hold storage of the frames' shape, to
+    // refill it instead of making it again; lender holds no names while they are borrowed,
+    // and gets them back on failure.
     bool BuildFrames(PixmapPtr image, int frame_width, int frame_height, int first_frame, int frame_count,
                      TTexture* lender = nullptr);
     bool BuildCubeFaces(PixmapPtr image, int face_width, int face_height);
@@ -222,6 +223,11 @@ public:
     // Moves gltex (with its context generation and storage shape), width, height and
     // no_mipmaps from a built texture into this one, deleting the names it held.
     void TakeNamesOf(TTexture& built);
+    // The end of a load into tex from a built scratch texture: lists tex when `list` (again if
+    // listed), then gives it staged's file, flags and frames and file_abs. If listing throws,
+    // tex is as it was: names staged borrowed from it (`lent`) go back, staged's own are deleted.
+    static void FinishLoad(const std::shared_ptr<TTexture>& tex, TTexture& staged, std::string file_abs, bool list,
+                           bool lent);
 };
 
 using TexturePtr = std::shared_ptr<TTexture>;

@@ -1,6 +1,8 @@
 #include "planetgen/PixTexture.h"
 
+#include <cstdint>
 #include <new>
+#include <string>
 
 #include "engine/GLContext.h"
 #include "engine/Global.h"
@@ -18,12 +20,15 @@ std::shared_ptr<TTexture> PixTTexture::LoadTexturePixMap(const TPixmap& image, i
 std::shared_ptr<TTexture> PixTTexture::LoadAnimTexturePixMap(const TPixmap& image, int flags, int frame_w,
                                                              int frame_h, int first, int count,
                                                              std::shared_ptr<TTexture> tex) {
-    const std::string name = "pixmap" + string_from_int(time_millisecs()) + string_from_double(random_range(1, 0));
-    if (flags & TEX_CUBE_MAP) return TTexture::LoadCubeMapTexture(name, flags, std::move(tex));
-    if (!FrameLayoutValid(image.width, image.height, frame_w, frame_h, first, count))
-        return nullptr;  // the frames do not fit the image
-    if (!GLContextReady("LoadAnimTexturePixMap")) return nullptr;
+    const std::uint32_t now = time_millisecs();
+    const double draw = random_range(1, 0);  // taken whatever follows
+    std::string name;
     try {
+        name = "pixmap" + string_from_int(now) + string_from_double(draw);
+        if (flags & TEX_CUBE_MAP) return TTexture::LoadCubeMapTexture(name, flags, std::move(tex));
+        if (!FrameLayoutValid(image.width, image.height, frame_w, frame_h, first, count))
+            return nullptr;  // the frames do not fit the image
+        if (!GLContextReady("LoadAnimTexturePixMap")) return nullptr;
         // An equal listed texture is looked for with the given texture's settings.
         TTexture probe;
         if (tex) probe = *tex;
@@ -43,22 +48,17 @@ std::shared_ptr<TTexture> PixTTexture::LoadAnimTexturePixMap(const TPixmap& imag
         TTexture staged;
         staged.file = name;
         staged.flags = probe.flags;
-        if (!staged.BuildFrames(std::move(own), frame_w, frame_h, first, count, tex.get())) return nullptr;
+        // The rest that allocates comes before the build, which may borrow tex's names.
+        std::string file_abs = name;
         if (!tex) tex = std::make_shared<TTexture>();
-        // Nothing that can fail between writing a listed tex's compared settings and its
-        // re-indexing.
-        tex->file_abs = name;
-        tex->file = std::move(staged.file);  // name
-        tex->flags = staged.flags;
+        const bool named = !tex->gltex.empty();
+        if (!staged.BuildFrames(std::move(own), frame_w, frame_h, first, count, tex.get())) return nullptr;
         // A listed tex given stays listed once, under its new name.
-        if (TGlobal::loaded_textures.Contains(tex.get()))
-            tex->SettingsChanged();
-        else
-            TGlobal::loaded_textures.AddLast(tex);
-        tex->TakeFramesOf(staged);
+        FinishLoad(tex, staged, std::move(file_abs), !TGlobal::loaded_textures.Contains(tex.get()),
+                   named && tex->gltex.empty());
         return tex;
     } catch (const std::bad_alloc&) {
-        debug_log("ERROR: Not enough memory for texture: " + name);
+        debug_log("ERROR: Not enough memory for texture: " + (name.empty() ? std::string("pixmap") : name));
         return nullptr;
     }
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,23 @@ TexturePtr FirstEqualByWalk(const TTexture& probe) {
     return nullptr;
 }
 
+// Calls attempt(n, failed) for n = 1, 2, ...: each fails the nth allocation of its load
+// (AllocationFailure(n)) and sets `failed` when that allocation was asked for. Stops after the
+// first load that got every allocation, or at a fatal failure; returns the number failed.
+template <class Attempt>
+std::size_t FailEachAllocationInTurn(Attempt attempt) {
+    for (std::size_t n = 1;; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
+        bool failed = false;
+        attempt(n, failed);
+        if (!failed || ::testing::Test::HasFatalFailure()) return n - 1;
+        if (n == 5000) {
+            ADD_FAILURE() << "the load allocates without end";
+            return n;
+        }
+    }
+}
+
 // A listed texture passed to a loader is re-indexed under the settings the loader writes into
 // it, whichever allocation of the load fails: TexInList answers as a walk of the list after
 // each failure (the texture passed in is left as the load left it).
@@ -176,25 +194,16 @@ TEST_F(TextureLowMemoryGL, ALoadIntoAListedTextureKeepsTheIndexWhicheverAllocati
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::size_t failures = 0;
-        for (std::size_t n = 1;; ++n) {
-            SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
-            ASSERT_LE(n, 5000u) << "the load allocates without end";
+        const std::size_t failures = FailEachAllocationInTurn([&](std::size_t n, bool& failed) {
             ResetWorld();
             TexturePtr given = TTexture::LoadTexture("a.png", 0);
             ASSERT_TRUE(given);
             ASSERT_TRUE(TTexture::LoadTexture("a.png", 0));  // listed after it, with its settings
             ASSERT_TRUE(TTexture::LoadTexture("b.png", TEX_MASKED));  // with LoadTexture's new settings
             const TTexture old = *given;
-            bool failed = false;
             {
                 AllocationFailure failure(n);
-                try {
-                    c.load(given);
-                } catch (const std::bad_alloc&) {
-                    // Thrown before the load touches anything (LoadTexturePixMap makes its
-                    // name outside its handler): not what this test looks at.
-                }
+                c.load(given);
                 failed = failure.Failed();
             }
             EXPECT_TRUE(TGlobal::loaded_textures.Contains(given.get()));
@@ -204,9 +213,139 @@ TEST_F(TextureLowMemoryGL, ALoadIntoAListedTextureKeepsTheIndexWhicheverAllocati
             for (const TTexture& probe : probes)
                 EXPECT_EQ(probe.TexInList().get(), FirstEqualByWalk(probe).get())
                     << "settings of " << probe.file << ", flags " << probe.flags;
-            if (!failed) break;
-            ++failures;
-        }
+        });
+        EXPECT_GT(failures, 10u);
+    }
+}
+
+// What a load that gives null must leave of a texture: its compared settings, file names,
+// images and GL names (each still a texture).
+std::string Held(const TTexture& t) {
+    std::ostringstream out;
+    out << t.file << " | " << t.file_abs << " | flags " << t.flags << ", blend " << t.blend << ", coords " << t.coords
+        << ", scale " << t.u_scale << " " << t.v_scale << ", position " << t.u_pos << " " << t.v_pos << ", angle "
+        << t.angle << " | " << t.width << " x " << t.height << ", " << t.no_frames << " frames, last level "
+        << t.no_mipmaps << ", pixmap " << t.pixmap.get() << " | names";
+    for (const unsigned name : t.gltex) out << " " << name << (glIsTexture(name) ? "" : " (deleted)");
+    out << " of context " << t.gl_generation << ", storage " << t.gl_width << " x " << t.gl_height << " to level "
+        << t.gl_last_level;
+    return out.str();
+}
+
+std::vector<const TTexture*> Listed() {
+    std::vector<const TTexture*> listed;
+    for (const auto& t : TGlobal::loaded_textures) listed.push_back(t.get());
+    return listed;
+}
+
+// The GL name the next glGenTextures gives; names a load makes come from there on.
+GLuint NextTextureName() {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glDeleteTextures(1, &name);
+    return name;
+}
+
+// Texture names in use among the 64 from `first` on.
+std::vector<GLuint> TextureNamesInUse(GLuint first) {
+    std::vector<GLuint> in_use;
+    for (GLuint name = first; name < first + 64; ++name)
+        if (glIsTexture(name)) in_use.push_back(name);
+    return in_use;
+}
+
+// A load that fails for memory, whichever of its allocations fails, gives null without
+// throwing and changes nothing: a texture passed in keeps its settings, file names, images
+// and GL names (also those a build borrowed to refill), the list and its index stay as they
+// were, and no GL name made on the way is kept. The file names are too long for a string to
+// hold in place.
+TEST_F(TextureLowMemoryGL, ALoadThatFailsForMemoryChangesNothingWhicheverAllocationFails) {
+    const std::string square = "an-image-of-eight-by-eight.png", other = "another-image-of-eight-by-eight.png",
+                      wide = "an-image-of-sixteen-by-eight.png", faces = "six-faces-of-eight-by-eight.png";
+    dir_.Write(square, EncodePng(8, 8, 0, Smooth));
+    dir_.Write(other, EncodePng(8, 8, 2, Smooth));
+    dir_.Write(wide, EncodePng(16, 8, 0, Smooth));
+    dir_.Write(faces, EncodePng(6 * 8, 8, 0, Smooth));
+    const PixmapPtr image = pixmap_create(8, 8, PF_RGBA8888), wide_image = pixmap_create(16, 8, PF_RGBA8888);
+    ASSERT_TRUE(image && wide_image);
+    using Given = std::function<TexturePtr()>;
+    using Load = std::function<TexturePtr(const TexturePtr& given)>;
+    const Given none = [] { return TexturePtr(); };
+    const Given square_texture = [&] { return TTexture::LoadTexture(square, 0); };
+    struct Case {
+        const char* what;
+        Given given;
+        Load load;
+    };
+    const Case cases[] = {
+        {"LoadTexture, a new texture", none,
+         [&](const TexturePtr& given) { return TTexture::LoadTexture(other, TEX_MASKED, given); }},
+        {"LoadTexture into a texture of the image's shape (refilled)", square_texture,
+         [&](const TexturePtr& given) { return TTexture::LoadTexture(other, TEX_MASKED, given); }},
+        {"LoadTexture into a texture of another shape", square_texture,
+         [&](const TexturePtr& given) { return TTexture::LoadTexture(wide, 0, given); }},
+        {"LoadTexture into an unlisted texture",
+         [&] {
+             TexturePtr t = square_texture();
+             TGlobal::loaded_textures.RemoveAll(t.get());
+             return t;
+         },
+         [&](const TexturePtr& given) { return TTexture::LoadTexture(other, TEX_MASKED, given); }},
+        {"LoadAnimTexture, two frames into two of their shape (refilled)",
+         [&] { return TTexture::LoadAnimTexture(wide, 0, 8, 8, 0, 2); },
+         [&](const TexturePtr& given) { return TTexture::LoadAnimTexture(wide, TEX_MASKED, 8, 8, 0, 2, given); }},
+        {"LoadCubeMapTexture, a new texture", none,
+         [&](const TexturePtr& given) { return TTexture::LoadCubeMapTexture(faces, TEX_CUBE_MAP, given); }},
+        {"LoadCubeMapTexture into a 2D texture", square_texture,
+         [&](const TexturePtr& given) { return TTexture::LoadCubeMapTexture(faces, TEX_CUBE_MAP, given); }},
+        {"LoadCubeMapTexture into a cube map", [&] { return TTexture::LoadCubeMapTexture(faces, TEX_CUBE_MAP); },
+         [&](const TexturePtr& given) {
+             return TTexture::LoadCubeMapTexture(faces, TEX_CUBE_MAP | TEX_MASKED, given);
+         }},
+        {"LoadTexturePixMap, a new texture", none,
+         [&](const TexturePtr& given) { return PixTTexture::LoadTexturePixMap(*image, 0, given); }},
+        {"LoadTexturePixMap into a texture of its shape (refilled)", square_texture,
+         [&](const TexturePtr& given) { return PixTTexture::LoadTexturePixMap(*image, TEX_MASKED, given); }},
+        {"LoadAnimTexturePixMap into a texture of another frame count", square_texture,
+         [&](const TexturePtr& given) {
+             return PixTTexture::LoadAnimTexturePixMap(*wide_image, 0, 8, 8, 0, 2, given);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t failures = FailEachAllocationInTurn([&](std::size_t n, bool& failed) {
+            ResetWorld();
+            const TexturePtr given = c.given();
+            ASSERT_TRUE(square_texture());  // listed after it
+            const std::string held = given ? Held(*given) : std::string();
+            const std::vector<const TTexture*> listed = Listed();
+            const GLuint next_name = NextTextureName();
+            const std::vector<GLuint> names_in_use = TextureNamesInUse(next_name);
+            TexturePtr loaded;
+            bool escaped = false;
+            {
+                AllocationFailure failure(n);
+                try {
+                    loaded = c.load(given);
+                } catch (const std::bad_alloc&) {
+                    escaped = true;
+                }
+                failed = failure.Failed();
+            }
+            if (!failed) {  // every allocation of the load has failed in turn
+                EXPECT_TRUE(loaded);
+                return;
+            }
+            EXPECT_FALSE(escaped) << "std::bad_alloc escaped";
+            EXPECT_FALSE(loaded);
+            if (given) {
+                EXPECT_EQ(Held(*given), held);
+            }
+            EXPECT_EQ(Listed(), listed);
+            for (const auto& t : TGlobal::loaded_textures)
+                EXPECT_EQ(t->TexInList().get(), FirstEqualByWalk(*t).get()) << "settings of " << t->file;
+            EXPECT_EQ(TextureNamesInUse(next_name), names_in_use) << "GL names the load made are kept";
+        });
         EXPECT_GT(failures, 10u);
     }
 }
