@@ -142,14 +142,27 @@ std::string TextureNameInFolder(const std::string& name) {
 // and its id; false, saying nothing, when there is none.
 bool FindTextureFile(std::string& name, FileId& id) { return TTexture::FileFound(name) && file_id(name, id); }
 
+// Bytes the GL driver holds for a level of width x height and `mip_levels` levels below it:
+// each level's rows padded to LoadBudget::kRowAlignBytes and counted in groups of
+// LoadBudget::kRowGroup, so that a thin level holds far more than its pixels.
+std::size_t UploadedBytes(std::size_t width, std::size_t height, std::size_t mip_levels) {
+    auto round_up = [](std::size_t n, std::size_t to) { return (n + to - 1) / to * to; };
+    std::size_t bytes = 0;
+    for (std::size_t level = 0;; ++level) {
+        bytes += round_up(4 * width, LoadBudget::kRowAlignBytes) * round_up(height, LoadBudget::kRowGroup);
+        if (level == mip_levels) return bytes;
+        width = std::max<std::size_t>(width / 2, 1), height = std::max<std::size_t>(height / 2, 1);
+    }
+}
+
 // What a texture holds as the load charges it: `objects` texture objects (frames, or one cube
-// map) with `mip_levels` levels each past level 0, its names, its kept image, and its uploaded
-// level 0 with room for the mip chain.
+// map) with `mip_levels` levels each past level 0, its names, its kept image, and what the
+// driver holds of its uploaded levels.
 std::size_t TextureHeldBytes(bool cube, std::size_t objects, std::size_t mip_levels, std::size_t names,
-                             std::size_t kept, std::size_t level0) {
+                             std::size_t kept, std::size_t uploaded) {
     const std::size_t object = (cube ? LoadBudget::kCubeTextureBytes : LoadBudget::kTextureBytes) +
                                LoadBudget::kMipLevelBytes * mip_levels;
-    return object * objects + names + kept + level0 + level0 / 3;
+    return object * objects + names + kept + uploaded;
 }
 
 // What a texture made from an image of width x height (its file of `file_bytes`) holds, in
@@ -166,7 +179,6 @@ TextureCost CostOf(int width, int height, int flags, std::size_t names, std::siz
     const int frame_width = cube ? width / 6 : width;
     const auto w = static_cast<std::size_t>(TTexture::Pow2Size(frame_width));
     const auto h = static_cast<std::size_t>(TTexture::Pow2Size(height));
-    const std::size_t level0 = 4 * w * h * (cube ? 6 : 1);
     const bool raised = w != static_cast<std::size_t>(frame_width) || h != static_cast<std::size_t>(height);
     std::size_t chain = raised ? 4 * w * h : 0;  // the level 0 (one face) uploaded, when it is a copy
     std::size_t levels = 0;                      // past level 0
@@ -177,7 +189,8 @@ TextureCost CostOf(int width, int height, int flags, std::size_t names, std::siz
         }
     }
     const std::size_t kept = 4 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    return {TextureHeldBytes(cube, 1, levels, names, kept, level0), std::max(file_bytes, chain)};
+    const std::size_t uploaded = UploadedBytes(w, h, levels) * (cube ? 6 : 1);
+    return {TextureHeldBytes(cube, 1, levels, names, kept, uploaded), std::max(file_bytes, chain)};
 }
 
 // Subtracts `vmin` from every stored triangle index, modulo 65536.
@@ -646,17 +659,18 @@ void B3DLoad::PlaceMesh(const std::shared_ptr<TMesh>& mesh) {
 // Charges a texture made from an image file this load had read before, which holds a second
 // copy of the image: what it holds once made.
 void B3DLoad::ChargeImage(const TTexture& tex) {
-    // The image kept, and what the driver holds of every frame or face uploaded: level 0 with
-    // room for its mip chain (a 1024 x 1024 image holds 9.8 MB in all, as measured).
+    // The image kept, and what the driver holds of every frame or face uploaded: each level
+    // with its rows padded (a 1024 x 1024 mipmapped image holds 9.8 MB in all, a 1 x 16384 one
+    // 2.2 MB, as measured).
     std::size_t kept = tex.pixmap ? static_cast<std::size_t>(tex.pixmap->height) * tex.pixmap->pitch : 0;
     for (const auto& face : tex.cube_pixmap)
         if (face) kept += static_cast<std::size_t>(face->height) * face->pitch;
-    const std::size_t level0 = 4 * static_cast<std::size_t>(std::max(tex.width, 0)) *
-                               static_cast<std::size_t>(std::max(tex.height, 0)) * tex.gltex.size() *
-                               (tex.flags & TEX_CUBE_MAP ? 6 : 1);
+    const bool cube = tex.flags & TEX_CUBE_MAP;
     const auto mip_levels = static_cast<std::size_t>(std::max(tex.no_mipmaps, 0));
-    Spend(TextureHeldBytes(tex.flags & TEX_CUBE_MAP, tex.gltex.size(), mip_levels, tex.file.size() + tex.file_abs.size(),
-                           kept, level0),
+    const std::size_t uploaded = UploadedBytes(static_cast<std::size_t>(std::max(tex.width, 0)),
+                                               static_cast<std::size_t>(std::max(tex.height, 0)), mip_levels) *
+                                 tex.gltex.size() * (cube ? 6 : 1);
+    Spend(TextureHeldBytes(cube, tex.gltex.size(), mip_levels, tex.file.size() + tex.file_abs.size(), kept, uploaded),
           1);
 }
 

@@ -146,6 +146,50 @@ TEST_F(ModelTexturesLowMemoryGL, FurtherTexturesAreChargedBeforeTheirImageIsRead
     }
 }
 
+// A further texture is charged what the driver holds of it, whose rows of every level are
+// padded: a texture of a 1 x 16384 image holds 2.2 MB (its pixels, 64 KB), one of a 16384 x 1
+// image 0.6 MB. However thin the image, a load holds at most its allowance beside the first
+// texture of it, and loads when its textures fit.
+TEST_F(ModelTexturesLowMemoryGL, ThinImagesAreChargedWhatTheDriverHoldsOfThem) {
+    struct Case {
+        const char* image;
+        int width, height;
+        int records;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"tall.png", 1, 16384, 200, false},
+        {"wide.png", 16384, 1, 200, false},
+        {"wide.png", 16384, 1, 50, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.image) + ", " + std::to_string(c.records) + " records");
+        WriteBlackPng(c.image, c.width, c.height);
+        std::size_t first = 0;  // held by the model's own texture of the image
+        {
+            AllocationLimit watch;
+            ASSERT_TRUE(TModel::LoadAnimB3D(Save("one.b3d", b3d::shapes::TextureRecords(1, c.image, 1)), nullptr));
+            first = watch.MallocHeld();
+        }
+        ResetWorld();
+        const b3d::Writer w = b3d::shapes::TextureRecords(c.records, c.image, 1);
+        const std::string file = Save("model.b3d", w);
+        std::string error;
+        {
+            AllocationLimit watch;
+            try {
+                EXPECT_TRUE(TModel::LoadAnimB3D(file, nullptr));
+            } catch (const KestrelError& e) {
+                error = e.what();
+            }
+            EXPECT_LE(watch.PeakMallocHeld(), LoadBudget::HeldLimit(w.bytes.size()) + first) << "first " << first;
+        }
+        EXPECT_EQ(error, c.loads ? "" : "Invalid b3d file");
+        EXPECT_EQ(TGlobal::loaded_textures.Count(), c.loads ? static_cast<std::size_t>(c.records) : 0u);
+        ResetWorld();
+    }
+}
+
 // An image file that fails to read is read once in a load: its later records get no texture
 // without reading it again. Reading a 2048 x 2048 PNG cut short takes some 0.1 s under the
 // sanitizers, up to where it fails: 320 records of it load in about the time of one. (Cut to
