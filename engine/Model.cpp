@@ -378,12 +378,15 @@ private:
     void IndexWeights();
     void GrowKeys(TAnimationKeys& k, std::size_t frames, std::size_t room);
     void ChargeImage(const TTexture& tex);
-    // An image file the load's texture records named: the size of the image its first texture
-    // was made from, or `readable` false when it could not be read.
+    // An image file the load's texture records named: `readable` false when it could not be
+    // read; the size of the image its first texture was made from (0 x 0 before one); the kinds
+    // of texture, 2D and cube map, it was decoded for and gave none of (too narrow for six
+    // faces, too large to hold, no memory for it).
     struct ImageFile {
         FileId id;
         bool readable = false;
         int width = 0, height = 0;
+        bool gives_none[2] = {false, false};  // by kind: 2D, cube map
     };
     // The file the last texture record named, kept for the records that name it again (a file
     // does not change within a load): its name as the loader finds it and its id, and for a
@@ -406,9 +409,9 @@ private:
         named_.found = name;
         named_.identified = FindTextureFile(named_.found, named_.id);
     }
-    // The entry of the file `id`; null when no record has made a texture of it or failed to read it.
-    const ImageFile* FindImage(const FileId& id) const {
-        for (const ImageFile& f : images_)
+    // The entry of the file `id`; null when no record has read it.
+    ImageFile* FindImage(const FileId& id) {
+        for (ImageFile& f : images_)
             if (f.id == id) return &f;
         return nullptr;
     }
@@ -677,7 +680,8 @@ void B3DLoad::ChargeImage(const TTexture& tex) {
 // The first texture of each image file is free. A further one is charged before the image is
 // read again, from the size of the first one's image: what it will hold and what making it
 // holds meanwhile; once made, what it holds as made. A file that could not be read is not read
-// again: its later records get no texture either.
+// again, nor one that gave no texture of a kind (2D or cube map) for a record of that kind:
+// their later records get no texture either.
 void B3DLoad::Texs() {
     while (in_.MoreRecords()) {
         const std::string file = TextureNameInFolder(in_.String());
@@ -701,17 +705,18 @@ void B3DLoad::Texs() {
         tex->angle = static_cast<float>(rotation * 57.29577951308232);
         Room(textures_, textures_.size() + 1);
         Room(made_textures_, made_textures_.size() + 1);
+        const bool cube = flags & TEX_CUBE_MAP;  // the kind of texture the loader makes of it
 
         // A record can only name a file read before once the load has read one: until then its
         // file is found after the load, and only when there is something to note of it.
         const bool any_read = !images_.empty();
         if (any_read) NameFile(file);
-        const ImageFile* image = any_read && named_.identified ? FindImage(named_.id) : nullptr;
-        if (image && !image->readable) {
-            textures_.push_back(nullptr);  // it could not be read for an earlier record
+        ImageFile* image = any_read && named_.identified ? FindImage(named_.id) : nullptr;
+        if (image && (!image->readable || image->gives_none[cube])) {
+            textures_.push_back(nullptr);  // unreadable, or no texture of this kind, for an earlier record
             continue;
         }
-        const bool further = image != nullptr;
+        const bool further = image && image->width > 0;
         TextureCost cost;
         if (further) {
             if (flags != named_.flags) {
@@ -736,16 +741,22 @@ void B3DLoad::Texs() {
         if (made) made_textures_.push_back(tex);
         if (further) {
             if (made) ChargeImage(*tex);
-        } else if (made || read == ImageFileRead::unreadable) {
-            // The file's first texture, or its failed read: noted, and free.
+        } else if (read != ImageFileRead::not_read) {
+            // The file's first texture, or a read of it that made none: noted, and free.
             NameFile(file);
-            if (named_.identified) {
+            if (named_.identified && !image) {
                 Room(images_, images_.size() + 1);
-                images_.push_back({named_.id, made, made ? tex->pixmap->width : 0, made ? tex->pixmap->height : 0});
+                image = &images_.emplace_back();
+                image->id = named_.id;
+            }
+            if (image) {
+                image->readable = read == ImageFileRead::read;
+                if (made) image->width = tex->pixmap->width, image->height = tex->pixmap->height;
             } else if (made) {
                 ChargeImage(*tex);  // a file that cannot be told from another
             }
         }
+        if (image && read == ImageFileRead::read && !made) image->gives_none[cube] = true;  // decoded, made none
         textures_.push_back(std::move(loaded));
     }
 }
