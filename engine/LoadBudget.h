@@ -38,9 +38,10 @@ namespace kestrel {
 //   together with what reading and uploading it hold meanwhile (the file's bytes, or the
 //   power-of-two copy and the mip chain, whichever is more), which is given back once it is
 //   made. The first texture of each image file is free: a model's own images are not held
-//   against it, so HeldLimit leaves them out. An image file that fails to read is read once,
-//   free too, and one that decoded but gave no texture of a kind (2D or cube map) is not read
-//   again for that kind: their later records make no texture and cost nothing;
+//   against it, so HeldLimit leaves them out. A further cube-map record whose settings equal a
+//   listed texture's gets that texture and costs nothing. An image file that fails to read is
+//   read once, free too, and one that decoded but gave no texture of a kind (2D or cube map) is
+//   not read again for that kind: their later records make no texture and cost nothing;
 // - bounded by the file instead: the file itself (once), triangles (6 bytes a 12-byte record,
 //   kept once, their arrays at most doubled), the last node's values, the last texture record's
 //   file name and the strings being read (each at most the file), and the fixed state of the

@@ -679,9 +679,10 @@ void B3DLoad::ChargeImage(const TTexture& tex) {
 
 // The first texture of each image file is free. A further one is charged before the image is
 // read again, from the size of the first one's image: what it will hold and what making it
-// holds meanwhile; once made, what it holds as made. A file that could not be read is not read
-// again, nor one that gave no texture of a kind (2D or cube map) for a record of that kind:
-// their later records get no texture either.
+// holds meanwhile; once made, what it holds as made. A further cube-map record whose settings
+// equal a listed texture's gets that texture, charged and read nothing. A file that could not
+// be read is not read again, nor one that gave no texture of a kind (2D or cube map) for a
+// record of that kind: their later records get no texture either.
 void B3DLoad::Texs() {
     while (in_.MoreRecords()) {
         const std::string file = TextureNameInFolder(in_.String());
@@ -730,6 +731,15 @@ void B3DLoad::Texs() {
                 std::error_code no_size;
                 const auto bytes = std::filesystem::file_size(named_.found, no_size);
                 named_.file_bytes = no_size ? 0 : static_cast<std::size_t>(bytes);
+            }
+            if (cube) {
+                // The equal listed texture LoadCubeMapTexture would give (tex is not listed).
+                tex->file = named_.found;
+                tex->flags = named_.loaded_flags;
+                if (auto equal = tex->TexInList()) {
+                    textures_.push_back(std::move(equal));
+                    continue;
+                }
             }
             cost = CostOf(image->width, image->height, named_.loaded_flags, named_.names, named_.file_bytes);
             Spend(cost.held + cost.scratch, 1);
