@@ -32,13 +32,16 @@ namespace kestrel {
 // - brushes: kBrushBytes each and their names;
 // - textures: a texture made from an image file the load had already made one from is charged
 //   kTextureBytes (kCubeTextureBytes a cube map) and kMipLevelBytes a mip level past level 0 for
-//   each frame, its names and the bytes of its kept image and uploaded levels. It is charged
-//   before the image is read again, from the size of the first one's image, together with what
-//   reading and uploading it hold meanwhile (the file's bytes, or the power-of-two copy and the
-//   mip chain, whichever is more), which is given back once it is made. The first texture of
-//   each image file is free: a model's own images are not held against it, so HeldLimit leaves
-//   them out. An image file that fails to read is read once, free too: its later records make
-//   no texture and cost nothing;
+//   each frame, its names, the bytes of its kept image and what the driver holds of its
+//   uploaded levels (each level's rows padded to kRowAlignBytes, in groups of kRowGroup rows).
+//   It is charged before the image is read again, from the size of the first one's image,
+//   together with what reading and uploading it hold meanwhile (the file's bytes, or the
+//   power-of-two copy and the mip chain, whichever is more), which is given back once it is
+//   made. The first texture of each image file is free: a model's own images are not held
+//   against it, so HeldLimit leaves them out. A further cube-map record whose settings equal a
+//   listed texture's gets that texture and costs nothing. An image file that fails to read is
+//   read once, free too, and one that decoded but gave no texture of a kind (2D or cube map) is
+//   not read again for that kind: their later records make no texture and cost nothing;
 // - bounded by the file instead: the file itself (once), triangles (6 bytes a 12-byte record,
 //   kept once, their arrays at most doubled), the last node's values, the last texture record's
 //   file name and the strings being read (each at most the file), and the fixed state of the
@@ -60,6 +63,11 @@ public:
     static constexpr std::size_t kTextureBytes = 3072;
     static constexpr std::size_t kCubeTextureBytes = 5120;
     static constexpr std::size_t kMipLevelBytes = 512;
+    // The driver lays out every level of a texture in rows padded to a multiple of 64 bytes
+    // (16 pixels) and in groups of four rows: a 1 x 16384 level holds 1 MiB, a 16384 x 1 one
+    // 256 KiB (llvmpipe, counted through malloc).
+    static constexpr std::size_t kRowAlignBytes = 64;
+    static constexpr std::size_t kRowGroup = 4;
     static constexpr std::size_t kFloorBytes = kKeyCellBytes << 20;  // a million key cells, 44 MiB
     static constexpr std::size_t kBytesPerFileByte = 48;
     static constexpr std::size_t kWorkFloor = std::size_t{1} << 24;  // ~0.1 s of weighting

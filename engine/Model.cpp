@@ -142,14 +142,27 @@ std::string TextureNameInFolder(const std::string& name) {
 // and its id; false, saying nothing, when there is none.
 bool FindTextureFile(std::string& name, FileId& id) { return TTexture::FileFound(name) && file_id(name, id); }
 
+// Bytes the GL driver holds for a level of width x height and `mip_levels` levels below it:
+// each level's rows padded to LoadBudget::kRowAlignBytes and counted in groups of
+// LoadBudget::kRowGroup, so that a thin level holds far more than its pixels.
+std::size_t UploadedBytes(std::size_t width, std::size_t height, std::size_t mip_levels) {
+    auto round_up = [](std::size_t n, std::size_t to) { return (n + to - 1) / to * to; };
+    std::size_t bytes = 0;
+    for (std::size_t level = 0;; ++level) {
+        bytes += round_up(4 * width, LoadBudget::kRowAlignBytes) * round_up(height, LoadBudget::kRowGroup);
+        if (level == mip_levels) return bytes;
+        width = std::max<std::size_t>(width / 2, 1), height = std::max<std::size_t>(height / 2, 1);
+    }
+}
+
 // What a texture holds as the load charges it: `objects` texture objects (frames, or one cube
-// map) with `mip_levels` levels each past level 0, its names, its kept image, and its uploaded
-// level 0 with room for the mip chain.
+// map) with `mip_levels` levels each past level 0, its names, its kept image, and what the
+// driver holds of its uploaded levels.
 std::size_t TextureHeldBytes(bool cube, std::size_t objects, std::size_t mip_levels, std::size_t names,
-                             std::size_t kept, std::size_t level0) {
+                             std::size_t kept, std::size_t uploaded) {
     const std::size_t object = (cube ? LoadBudget::kCubeTextureBytes : LoadBudget::kTextureBytes) +
                                LoadBudget::kMipLevelBytes * mip_levels;
-    return object * objects + names + kept + level0 + level0 / 3;
+    return object * objects + names + kept + uploaded;
 }
 
 // What a texture made from an image of width x height (its file of `file_bytes`) holds, in
@@ -166,7 +179,6 @@ TextureCost CostOf(int width, int height, int flags, std::size_t names, std::siz
     const int frame_width = cube ? width / 6 : width;
     const auto w = static_cast<std::size_t>(TTexture::Pow2Size(frame_width));
     const auto h = static_cast<std::size_t>(TTexture::Pow2Size(height));
-    const std::size_t level0 = 4 * w * h * (cube ? 6 : 1);
     const bool raised = w != static_cast<std::size_t>(frame_width) || h != static_cast<std::size_t>(height);
     std::size_t chain = raised ? 4 * w * h : 0;  // the level 0 (one face) uploaded, when it is a copy
     std::size_t levels = 0;                      // past level 0
@@ -177,7 +189,8 @@ TextureCost CostOf(int width, int height, int flags, std::size_t names, std::siz
         }
     }
     const std::size_t kept = 4 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    return {TextureHeldBytes(cube, 1, levels, names, kept, level0), std::max(file_bytes, chain)};
+    const std::size_t uploaded = UploadedBytes(w, h, levels) * (cube ? 6 : 1);
+    return {TextureHeldBytes(cube, 1, levels, names, kept, uploaded), std::max(file_bytes, chain)};
 }
 
 // Subtracts `vmin` from every stored triangle index, modulo 65536.
@@ -365,12 +378,15 @@ private:
     void IndexWeights();
     void GrowKeys(TAnimationKeys& k, std::size_t frames, std::size_t room);
     void ChargeImage(const TTexture& tex);
-    // An image file the load's texture records named: the size of the image its first texture
-    // was made from, or `readable` false when it could not be read.
+    // An image file the load's texture records named: `readable` false when it could not be
+    // read; the size of the image its first texture was made from (0 x 0 before one); the kinds
+    // of texture, 2D and cube map, it was decoded for and gave none of (too narrow for six
+    // faces, too large to hold, no memory for it).
     struct ImageFile {
         FileId id;
         bool readable = false;
         int width = 0, height = 0;
+        bool gives_none[2] = {false, false};  // by kind: 2D, cube map
     };
     // The file the last texture record named, kept for the records that name it again (a file
     // does not change within a load): its name as the loader finds it and its id, and for a
@@ -393,9 +409,9 @@ private:
         named_.found = name;
         named_.identified = FindTextureFile(named_.found, named_.id);
     }
-    // The entry of the file `id`; null when no record has made a texture of it or failed to read it.
-    const ImageFile* FindImage(const FileId& id) const {
-        for (const ImageFile& f : images_)
+    // The entry of the file `id`; null when no record has read it.
+    ImageFile* FindImage(const FileId& id) {
+        for (ImageFile& f : images_)
             if (f.id == id) return &f;
         return nullptr;
     }
@@ -646,24 +662,27 @@ void B3DLoad::PlaceMesh(const std::shared_ptr<TMesh>& mesh) {
 // Charges a texture made from an image file this load had read before, which holds a second
 // copy of the image: what it holds once made.
 void B3DLoad::ChargeImage(const TTexture& tex) {
-    // The image kept, and what the driver holds of every frame or face uploaded: level 0 with
-    // room for its mip chain (a 1024 x 1024 image holds 9.8 MB in all, as measured).
+    // The image kept, and what the driver holds of every frame or face uploaded: each level
+    // with its rows padded (a 1024 x 1024 mipmapped image holds 9.8 MB in all, a 1 x 16384 one
+    // 2.2 MB, as measured).
     std::size_t kept = tex.pixmap ? static_cast<std::size_t>(tex.pixmap->height) * tex.pixmap->pitch : 0;
     for (const auto& face : tex.cube_pixmap)
         if (face) kept += static_cast<std::size_t>(face->height) * face->pitch;
-    const std::size_t level0 = 4 * static_cast<std::size_t>(std::max(tex.width, 0)) *
-                               static_cast<std::size_t>(std::max(tex.height, 0)) * tex.gltex.size() *
-                               (tex.flags & TEX_CUBE_MAP ? 6 : 1);
+    const bool cube = tex.flags & TEX_CUBE_MAP;
     const auto mip_levels = static_cast<std::size_t>(std::max(tex.no_mipmaps, 0));
-    Spend(TextureHeldBytes(tex.flags & TEX_CUBE_MAP, tex.gltex.size(), mip_levels, tex.file.size() + tex.file_abs.size(),
-                           kept, level0),
+    const std::size_t uploaded = UploadedBytes(static_cast<std::size_t>(std::max(tex.width, 0)),
+                                               static_cast<std::size_t>(std::max(tex.height, 0)), mip_levels) *
+                                 tex.gltex.size() * (cube ? 6 : 1);
+    Spend(TextureHeldBytes(cube, tex.gltex.size(), mip_levels, tex.file.size() + tex.file_abs.size(), kept, uploaded),
           1);
 }
 
 // The first texture of each image file is free. A further one is charged before the image is
 // read again, from the size of the first one's image: what it will hold and what making it
-// holds meanwhile; once made, what it holds as made. A file that could not be read is not read
-// again: its later records get no texture either.
+// holds meanwhile; once made, what it holds as made. A further cube-map record whose settings
+// equal a listed texture's gets that texture, charged and read nothing. A file that could not
+// be read is not read again, nor one that gave no texture of a kind (2D or cube map) for a
+// record of that kind: their later records get no texture either.
 void B3DLoad::Texs() {
     while (in_.MoreRecords()) {
         const std::string file = TextureNameInFolder(in_.String());
@@ -687,17 +706,18 @@ void B3DLoad::Texs() {
         tex->angle = static_cast<float>(rotation * 57.29577951308232);
         Room(textures_, textures_.size() + 1);
         Room(made_textures_, made_textures_.size() + 1);
+        const bool cube = flags & TEX_CUBE_MAP;  // the kind of texture the loader makes of it
 
         // A record can only name a file read before once the load has read one: until then its
         // file is found after the load, and only when there is something to note of it.
         const bool any_read = !images_.empty();
         if (any_read) NameFile(file);
-        const ImageFile* image = any_read && named_.identified ? FindImage(named_.id) : nullptr;
-        if (image && !image->readable) {
-            textures_.push_back(nullptr);  // it could not be read for an earlier record
+        ImageFile* image = any_read && named_.identified ? FindImage(named_.id) : nullptr;
+        if (image && (!image->readable || image->gives_none[cube])) {
+            textures_.push_back(nullptr);  // unreadable, or no texture of this kind, for an earlier record
             continue;
         }
-        const bool further = image != nullptr;
+        const bool further = image && image->width > 0;
         TextureCost cost;
         if (further) {
             if (flags != named_.flags) {
@@ -712,6 +732,15 @@ void B3DLoad::Texs() {
                 const auto bytes = std::filesystem::file_size(named_.found, no_size);
                 named_.file_bytes = no_size ? 0 : static_cast<std::size_t>(bytes);
             }
+            if (cube) {
+                // The equal listed texture LoadCubeMapTexture would give (tex is not listed).
+                tex->file = named_.found;
+                tex->flags = named_.loaded_flags;
+                if (auto equal = tex->TexInList()) {
+                    textures_.push_back(std::move(equal));
+                    continue;
+                }
+            }
             cost = CostOf(image->width, image->height, named_.loaded_flags, named_.names, named_.file_bytes);
             Spend(cost.held + cost.scratch, 1);
         }
@@ -722,16 +751,22 @@ void B3DLoad::Texs() {
         if (made) made_textures_.push_back(tex);
         if (further) {
             if (made) ChargeImage(*tex);
-        } else if (made || read == ImageFileRead::unreadable) {
-            // The file's first texture, or its failed read: noted, and free.
+        } else if (read != ImageFileRead::not_read) {
+            // The file's first texture, or a read of it that made none: noted, and free.
             NameFile(file);
-            if (named_.identified) {
+            if (named_.identified && !image) {
                 Room(images_, images_.size() + 1);
-                images_.push_back({named_.id, made, made ? tex->pixmap->width : 0, made ? tex->pixmap->height : 0});
+                image = &images_.emplace_back();
+                image->id = named_.id;
+            }
+            if (image) {
+                image->readable = read == ImageFileRead::read;
+                if (made) image->width = tex->pixmap->width, image->height = tex->pixmap->height;
             } else if (made) {
                 ChargeImage(*tex);  // a file that cannot be told from another
             }
         }
+        if (image && read == ImageFileRead::read && !made) image->gives_none[cube] = true;  // decoded, made none
         textures_.push_back(std::move(loaded));
     }
 }

@@ -45,9 +45,10 @@ public:
     // sets the frame count again. Texture names that are absolute or climb out of the model's
     // folder ("..") are tried by their base name only. Each TEXS record loads its image anew
     // (cube-map records with equal settings share one texture, as LoadCubeMapTexture gives
-    // it), and each texture of an image file after its first is charged to the allowance
-    // before the image is read again. An image file that fails to read is read once: its
-    // later records in the load get no texture either.
+    // it, read and charged once), and each texture of an image file after its first is charged
+    // to the allowance before the image is read again. An image file that fails to read is
+    // read once, and one that gave no texture of a kind (2D, cube map) is not read again for
+    // that kind: their later records in the load get no texture either.
     static std::shared_ptr<TMesh> LoadAnimB3D(const std::string& path, const std::shared_ptr<TEntity>& parent);
     // Cuts a surface's per-vertex arrays down to the ids vmin..vmax its triangles use and
     // renumbers the triangles from 0 (16-bit wrap: ids above 65535 work); vmin and vmax keep

@@ -168,6 +168,31 @@ TEST_F(ModelGlTest, ImagesLoadedAgainAreChargedToTheModel) {
     }
 }
 
+// Cube-map records with equal settings share one texture: a further one gets the listed
+// texture, read and charged nothing. A strip of six 1024 x 1024 faces would be charged some
+// 58 MB as a texture of its own, more than this small file's allowance.
+TEST_F(ModelGlTest, EqualCubeMapRecordsOfALargeImageShareItsTextureFree) {
+    PixmapPtr strip = pixmap_create(6 * 1024, 1024, PF_RGBA8888);
+    ASSERT_TRUE(pixmap_save_png(*strip, "sky.png", 9));
+    b3d::Writer w;
+    w.Header().Begin("TEXS").Texture("sky.png", 129).Texture("sky.png", 129).End();
+    w.Begin("BRUS").Int(2).Brush("sky", 1, 1, 1, 1, 0, 1, 0, {0, 1}).End();
+    w.Node("n").Begin("MESH").Int(0).Begin("VRTS").Ints({0, 0, 0}).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).End();
+    w.Begin("TRIS").Int(-1).Ints({0, 1, 2}).End().End().End().End();
+
+    std::shared_ptr<TMesh> m;
+    try {
+        m = TModel::LoadAnimB3D(Save("sky.b3d", w), nullptr);
+    } catch (const KestrelError& e) {
+        FAIL() << e.what();
+    }
+    ASSERT_TRUE(m);
+    EXPECT_EQ(CountTextures(), 1);
+    ASSERT_TRUE(m->brush->tex[0]);
+    EXPECT_EQ(m->brush->tex[0]->width, 1024);
+    EXPECT_EQ(m->brush->tex[1], m->brush->tex[0]);
+}
+
 // Records naming an image file that fails to read get no texture, whatever name or flags they
 // give it, and the rest of the model loads. The file is read once in a load, not once for good:
 // made whole again, the next load makes its textures.

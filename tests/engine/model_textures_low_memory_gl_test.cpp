@@ -8,10 +8,12 @@
 #include <functional>
 #include <string>
 
+#include "engine/Brush.h"
 #include "engine/Global.h"
 #include "engine/LoadBudget.h"
 #include "engine/Mesh.h"
 #include "engine/Model.h"
+#include "engine/Texture.h"
 #include "engine/support/b3d_shapes.h"
 #include "engine/support/model_world.h"
 #include "platform/graphics.h"
@@ -146,6 +148,50 @@ TEST_F(ModelTexturesLowMemoryGL, FurtherTexturesAreChargedBeforeTheirImageIsRead
     }
 }
 
+// A further texture is charged what the driver holds of it, whose rows of every level are
+// padded: a texture of a 1 x 16384 image holds 2.2 MB (its pixels, 64 KB), one of a 16384 x 1
+// image 0.6 MB. However thin the image, a load holds at most its allowance beside the first
+// texture of it, and loads when its textures fit.
+TEST_F(ModelTexturesLowMemoryGL, ThinImagesAreChargedWhatTheDriverHoldsOfThem) {
+    struct Case {
+        const char* image;
+        int width, height;
+        int records;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"tall.png", 1, 16384, 200, false},
+        {"wide.png", 16384, 1, 200, false},
+        {"wide.png", 16384, 1, 50, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.image) + ", " + std::to_string(c.records) + " records");
+        WriteBlackPng(c.image, c.width, c.height);
+        std::size_t first = 0;  // held by the model's own texture of the image
+        {
+            AllocationLimit watch;
+            ASSERT_TRUE(TModel::LoadAnimB3D(Save("one.b3d", b3d::shapes::TextureRecords(1, c.image, 1)), nullptr));
+            first = watch.MallocHeld();
+        }
+        ResetWorld();
+        const b3d::Writer w = b3d::shapes::TextureRecords(c.records, c.image, 1);
+        const std::string file = Save("model.b3d", w);
+        std::string error;
+        {
+            AllocationLimit watch;
+            try {
+                EXPECT_TRUE(TModel::LoadAnimB3D(file, nullptr));
+            } catch (const KestrelError& e) {
+                error = e.what();
+            }
+            EXPECT_LE(watch.PeakMallocHeld(), LoadBudget::HeldLimit(w.bytes.size()) + first) << "first " << first;
+        }
+        EXPECT_EQ(error, c.loads ? "" : "Invalid b3d file");
+        EXPECT_EQ(TGlobal::loaded_textures.Count(), c.loads ? static_cast<std::size_t>(c.records) : 0u);
+        ResetWorld();
+    }
+}
+
 // An image file that fails to read is read once in a load: its later records get no texture
 // without reading it again. Reading a 2048 x 2048 PNG cut short takes some 0.1 s under the
 // sanitizers, up to where it fails: 320 records of it load in about the time of one. (Cut to
@@ -166,6 +212,47 @@ TEST_F(ModelTexturesLowMemoryGL, AnImageThatFailsToReadIsReadOncePerLoad) {
     }
     EXPECT_LT(seconds[1], 4 * seconds[0] + 0.5)
         << seconds[0] << " s for one record, " << seconds[1] << " s for " << records[1];
+}
+
+// An image that decodes but gives no cube map (under six pixels wide) is decoded once in a load
+// for cube maps: its later cube-map records get no texture without decoding it again (some 3 ms
+// each under the sanitizers), whether a 2D record of it comes before them or after, which gets
+// its texture all the same.
+TEST_F(ModelTexturesLowMemoryGL, AnImageThatGivesNoCubeMapIsDecodedOnceForCubeMapRecords) {
+    WriteBlackPng("narrow.png", 5, 16384);
+    // `cubes` cube-map records of the image, each with its own offset, and a 2D record of it
+    // first or last; a brush of the 2D record's texture paints the mesh.
+    auto model = [](int cubes, bool plain_first) {
+        b3d::Writer w;
+        w.Header().Begin("TEXS");
+        if (plain_first) w.Texture("narrow.png", 1);
+        for (int i = 0; i < cubes; ++i) w.Texture("narrow.png", 128, 2, float(i + 1));
+        if (!plain_first) w.Texture("narrow.png", 1);
+        w.End().Begin("BRUS").Int(1).Brush("skin", 1, 1, 1, 1, 0, 1, 0, {plain_first ? 0 : cubes}).End();
+        w.Node("m").Begin("MESH").Int(0);
+        b3d::shapes::GridVertices(w, 3);
+        w.Begin("TRIS").Int(-1).Ints({0, 1, 2}).End();
+        return w.End().End().End();
+    };
+    using Clock = std::chrono::steady_clock;
+    for (const bool plain_first : {false, true}) {
+        SCOPED_TRACE(plain_first ? "the 2D record first" : "the 2D record last");
+        const int records[2] = {1, 1280};
+        double seconds[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            const std::string file = Save("model.b3d", model(records[k], plain_first));
+            const auto start = Clock::now();
+            const auto m = TModel::LoadAnimB3D(file, nullptr);
+            seconds[k] = std::chrono::duration<double>(Clock::now() - start).count();
+            ASSERT_TRUE(m);
+            ASSERT_EQ(TGlobal::loaded_textures.Count(), 1u);
+            EXPECT_EQ(TGlobal::loaded_textures.ToVector()[0], m->brush->tex[0]);
+            EXPECT_EQ(m->brush->tex[0]->flags & TEX_CUBE_MAP, 0);
+            ResetWorld();
+        }
+        EXPECT_LT(seconds[1], 4 * seconds[0] + 0.5)
+            << seconds[0] << " s for one cube-map record, " << seconds[1] << " s for " << records[1];
+    }
 }
 
 }  // namespace

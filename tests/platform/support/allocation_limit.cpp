@@ -123,7 +123,7 @@ AllocationLimit::AllocationLimit(std::size_t max_bytes) {
     g_base = g_held.load();
     g_peak = g_base.load();
     HookMalloc();
-    g_malloc_base = MallocHeld();
+    g_malloc_base = ::MallocHeld();  // malloc's count, not the member (held since the last watch)
     g_malloc_peak = g_malloc_base.load();
 #if defined(__SANITIZE_ADDRESS__)
     g_hooked = 0;
