@@ -151,7 +151,8 @@ std::size_t UploadedBytes(std::size_t width, std::size_t height, std::size_t mip
     for (std::size_t level = 0;; ++level) {
         bytes += round_up(4 * width, LoadBudget::kRowAlignBytes) * round_up(height, LoadBudget::kRowGroup);
         if (level == mip_levels) return bytes;
-        width = std::max<std::size_t>(width / 2, 1), height = std::max<std::size_t>(height / 2, 1);
+        width = std::max<std::size_t>(width / 2, 1);
+        height = std::max<std::size_t>(height / 2, 1);
     }
 }
 
@@ -761,7 +762,10 @@ void B3DLoad::Texs() {
             }
             if (image) {
                 image->readable = read == ImageFileRead::read;
-                if (made) image->width = tex->pixmap->width, image->height = tex->pixmap->height;
+                if (made) {
+                    image->width = tex->pixmap->width;
+                    image->height = tex->pixmap->height;
+                }
             } else if (made) {
                 ChargeImage(*tex);  // a file that cannot be told from another
             }
