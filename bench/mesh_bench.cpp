@@ -7,6 +7,7 @@
 // not depend on S.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <memory>
 #include <vector>
@@ -111,6 +112,10 @@ BENCHMARK(BM_PlainAddIntoManySurfaces)->ArgName("surfaces")->Arg(1)->Arg(10000)-
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // Every case sees the same allocator: by default glibc maps large blocks afresh (each page
+    // faulted in) until its threshold has risen past them, which only the first cases pay.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     EngineModuleInit();
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -190,11 +190,10 @@ void AppendSurface(const TSurface& from, int verts, int tris, TSurface& to) {
 // The first of `dest`'s surfaces 1..CountSurfaces(), in list order, whose brush equals `brush`
 // and that has room for `verts` more vertices; null when none has. Stops at the first match.
 TSurface* FirstSurfaceWithRoom(const TMesh& dest, const std::shared_ptr<TBrush>& brush, int verts) {
-    if (TBrush::CompareBrushes(brush, brush) != 1) return nullptr;  // holds NaN: equals nothing
     int n = dest.CountSurfaces();
     for (const auto& s : *dest.surf_list) {
         if (n-- == 0) break;
-        if (s->no_verts <= kMaxSurfaceVerts - verts && TBrush::CompareBrushes(brush, s->brush) == 1) return s.get();
+        if (TBrush::CompareBrushes(brush, s->brush) == 1 && s->no_verts <= kMaxSurfaceVerts - verts) return s.get();
     }
     return nullptr;
 }
