@@ -33,7 +33,8 @@ namespace kestrel {
 // - textures: a texture made from an image file the load had already made one from is charged
 //   kTextureBytes (kCubeTextureBytes a cube map) and kMipLevelBytes a mip level past level 0 for
 //   each frame, its names, the bytes of its kept image and what the driver holds of its
-//   uploaded levels (each level's rows padded to kRowAlignBytes, in groups of kRowGroup rows).
+//   uploaded levels (each level's rows padded to kRowAlignBytes, in groups of kRowGroup rows;
+//   nothing of cube-map faces that are not square, which the driver refuses).
 //   It is charged before the image is read again, from the size of the first one's image,
 //   together with what reading and uploading it hold meanwhile (the file's bytes, or the
 //   power-of-two copy and the mip chain, whichever is more), which is given back once it is

@@ -156,6 +156,13 @@ std::size_t UploadedBytes(std::size_t width, std::size_t height, std::size_t mip
     }
 }
 
+// Copies of each level the driver holds for a texture of w x h levels (power-of-two sides):
+// six faces for a cube map, none when its faces are not square (the driver refuses them).
+std::size_t LevelCopies(bool cube, std::size_t w, std::size_t h) {
+    if (!cube) return 1;
+    return w == h ? 6 : 0;
+}
+
 // What a texture holds as the load charges it: `objects` texture objects (frames, or one cube
 // map) with `mip_levels` levels each past level 0, its names, its kept image, and what the
 // driver holds of its uploaded levels.
@@ -190,7 +197,7 @@ TextureCost CostOf(int width, int height, int flags, std::size_t names, std::siz
         }
     }
     const std::size_t kept = 4 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    const std::size_t uploaded = UploadedBytes(w, h, levels) * (cube ? 6 : 1);
+    const std::size_t uploaded = UploadedBytes(w, h, levels) * LevelCopies(cube, w, h);
     return {TextureHeldBytes(cube, 1, levels, names, kept, uploaded), std::max(file_bytes, chain)};
 }
 
@@ -665,15 +672,16 @@ void B3DLoad::PlaceMesh(const std::shared_ptr<TMesh>& mesh) {
 void B3DLoad::ChargeImage(const TTexture& tex) {
     // The image kept, and what the driver holds of every frame or face uploaded: each level
     // with its rows padded (a 1024 x 1024 mipmapped image holds 9.8 MB in all, a 1 x 16384 one
-    // 2.2 MB, as measured).
+    // 2.2 MB, as measured), and nothing of cube-map faces that are not square.
     std::size_t kept = tex.pixmap ? static_cast<std::size_t>(tex.pixmap->height) * tex.pixmap->pitch : 0;
     for (const auto& face : tex.cube_pixmap)
         if (face) kept += static_cast<std::size_t>(face->height) * face->pitch;
     const bool cube = tex.flags & TEX_CUBE_MAP;
     const auto mip_levels = static_cast<std::size_t>(std::max(tex.no_mipmaps, 0));
-    const std::size_t uploaded = UploadedBytes(static_cast<std::size_t>(std::max(tex.width, 0)),
-                                               static_cast<std::size_t>(std::max(tex.height, 0)), mip_levels) *
-                                 tex.gltex.size() * (cube ? 6 : 1);
+    const auto width = static_cast<std::size_t>(std::max(tex.width, 0));
+    const auto height = static_cast<std::size_t>(std::max(tex.height, 0));
+    const std::size_t uploaded =
+        UploadedBytes(width, height, mip_levels) * tex.gltex.size() * LevelCopies(cube, width, height);
     Spend(TextureHeldBytes(cube, tex.gltex.size(), mip_levels, tex.file.size() + tex.file_abs.size(), kept, uploaded),
           1);
 }

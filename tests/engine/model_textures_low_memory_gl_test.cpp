@@ -150,19 +150,22 @@ TEST_F(ModelTexturesLowMemoryGL, FurtherTexturesAreChargedBeforeTheirImageIsRead
 
 // A further texture is charged what the driver holds of it, whose rows of every level are
 // padded: a texture of a 1 x 16384 image holds 2.2 MB (its pixels, 64 KB), one of a 16384 x 1
-// image 0.6 MB. However thin the image, a load holds at most its allowance beside the first
-// texture of it, and loads when its textures fit.
+// image 0.6 MB. The driver holds nothing of a cube map's faces that are not square: a cube map
+// of six 1 x 16384 faces holds its image, 0.4 MB. However thin the image, a load holds at most
+// its allowance beside the first texture of it, and loads when its textures fit.
 TEST_F(ModelTexturesLowMemoryGL, ThinImagesAreChargedWhatTheDriverHoldsOfThem) {
     struct Case {
         const char* image;
-        int width, height;
+        int width, height, flags;
         int records;
         bool loads;
     };
     const Case cases[] = {
-        {"tall.png", 1, 16384, 200, false},
-        {"wide.png", 16384, 1, 200, false},
-        {"wide.png", 16384, 1, 50, true},
+        {"tall.png", 1, 16384, 1, 200, false},
+        {"wide.png", 16384, 1, 1, 200, false},
+        {"wide.png", 16384, 1, 1, 50, true},
+        {"tall-faces.png", 6, 16384, 129, 200, false},
+        {"tall-faces.png", 6, 16384, 129, 20, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.image) + ", " + std::to_string(c.records) + " records");
@@ -170,11 +173,12 @@ TEST_F(ModelTexturesLowMemoryGL, ThinImagesAreChargedWhatTheDriverHoldsOfThem) {
         std::size_t first = 0;  // held by the model's own texture of the image
         {
             AllocationLimit watch;
-            ASSERT_TRUE(TModel::LoadAnimB3D(Save("one.b3d", b3d::shapes::TextureRecords(1, c.image, 1)), nullptr));
+            ASSERT_TRUE(
+                TModel::LoadAnimB3D(Save("one.b3d", b3d::shapes::TextureRecords(1, c.image, c.flags)), nullptr));
             first = watch.MallocHeld();
         }
         ResetWorld();
-        const b3d::Writer w = b3d::shapes::TextureRecords(c.records, c.image, 1);
+        const b3d::Writer w = b3d::shapes::TextureRecords(c.records, c.image, c.flags);
         const std::string file = Save("model.b3d", w);
         std::string error;
         {
@@ -188,6 +192,10 @@ TEST_F(ModelTexturesLowMemoryGL, ThinImagesAreChargedWhatTheDriverHoldsOfThem) {
         }
         EXPECT_EQ(error, c.loads ? "" : "Invalid b3d file");
         EXPECT_EQ(TGlobal::loaded_textures.Count(), c.loads ? static_cast<std::size_t>(c.records) : 0u);
+        // The driver refuses each face that is not square, with this error.
+        if (c.flags & TEX_CUBE_MAP) {
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_VALUE));
+        }
         ResetWorld();
     }
 }
