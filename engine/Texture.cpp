@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "engine/Brush.h"
@@ -100,7 +101,8 @@ void AlphaFromColour(TPixmap& p) {
     }
 }
 
-void LogNoMemory(const std::string& name) { debug_log("ERROR: Not enough memory for texture: " + name); }
+// Throws nothing: it is said where memory ran out.
+void LogNoMemory(std::string_view name) { debug_log_nothrow("ERROR: Not enough memory for texture: ", name); }
 
 // The common end of CreateTexture and CreateCubeMapTexture: an RGBA image of image_width x
 // height, content unset, uploaded by `upload` on a scratch texture and then handed to tex (a
@@ -115,7 +117,7 @@ std::shared_ptr<TTexture> CreateBlank(int image_width, int height, int flags, st
         staged.flags = flags;
         staged.pixmap = std::move(image);
         if (!upload(staged)) {
-            LogNoMemory(tex ? tex->file : std::string());
+            LogNoMemory(tex ? std::string_view(tex->file) : std::string_view());
             return nullptr;
         }
         const bool made = !tex;
@@ -128,7 +130,7 @@ std::shared_ptr<TTexture> CreateBlank(int image_width, int height, int flags, st
         tex->TakeFramesOf(staged);
         return tex;
     } catch (const std::bad_alloc&) {
-        LogNoMemory(tex ? tex->file : std::string());
+        LogNoMemory(tex ? std::string_view(tex->file) : std::string_view());
         return nullptr;
     }
 }
@@ -191,7 +193,7 @@ std::shared_ptr<TTexture> TTexture::LoadAnimTexture(const std::string& file, int
         FinishLoad(tex, staged, std::move(file_abs), true, named && tex->gltex.empty());
         return tex;
     } catch (const std::bad_alloc&) {
-        LogNoMemory(name.empty() ? file : name);
+        LogNoMemory(name.empty() ? std::string_view(file) : std::string_view(name));
         return nullptr;
     }
 }
@@ -240,7 +242,7 @@ std::shared_ptr<TTexture> TTexture::LoadCubeMapTexture(const std::string& file, 
         FinishLoad(tex, staged, std::move(probe.file_abs), !found, false);
         return tex;
     } catch (const std::bad_alloc&) {
-        LogNoMemory(name.empty() ? file : name);
+        LogNoMemory(name.empty() ? std::string_view(file) : std::string_view(name));
         return nullptr;
     }
 }

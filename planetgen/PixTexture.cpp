@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "engine/GLContext.h"
 #include "engine/Global.h"
@@ -42,7 +43,7 @@ std::shared_ptr<TTexture> PixTTexture::LoadAnimTexturePixMap(const TPixmap& imag
         // format's alpha test).
         PixmapPtr own = image.format == PF_RGBA8888 ? image.Copy() : std::make_shared<TPixmap>(image);
         if (!own) {
-            debug_log("ERROR: Not enough memory for texture: " + name);
+            debug_log_nothrow("ERROR: Not enough memory for texture: ", name);
             return nullptr;
         }
         TTexture staged;
@@ -58,7 +59,8 @@ std::shared_ptr<TTexture> PixTTexture::LoadAnimTexturePixMap(const TPixmap& imag
                    named && tex->gltex.empty());
         return tex;
     } catch (const std::bad_alloc&) {
-        debug_log("ERROR: Not enough memory for texture: " + (name.empty() ? std::string("pixmap") : name));
+        debug_log_nothrow("ERROR: Not enough memory for texture: ",
+                          name.empty() ? std::string_view("pixmap") : std::string_view(name));
         return nullptr;
     }
 }

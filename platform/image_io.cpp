@@ -1,5 +1,6 @@
 // Image file loading: the whole file is read once and offered to each reader in turn.
 
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <string>
@@ -23,7 +24,7 @@ bool read_whole_file(const std::string& path, FileBytes& out) {
                   " bytes)");
         return false;
     case FileRead::no_memory:
-        debug_log("ERROR: Not enough memory to read image file: " + path);
+        debug_log_nothrow("ERROR: Not enough memory to read image file: ", path);
         return false;
     default:
         return false;
@@ -41,8 +42,9 @@ bool image_size_allowed(long long width, long long height, const char* format_na
 }
 
 void image_log_no_memory(long long width, long long height, const char* format_name) {
-    debug_log(std::string("ERROR: Not enough memory for image: ") + format_name + " of " + std::to_string(width) +
-              "x" + std::to_string(height));
+    char what[64];  // formatted in place: memory is short
+    std::snprintf(what, sizeof what, "%s of %lldx%lld", format_name, width, height);
+    debug_log_nothrow("ERROR: Not enough memory for image: ", what);
 }
 
 PixmapPtr image_pixmap_create(int width, int height, int format, const char* format_name) {

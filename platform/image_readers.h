@@ -21,7 +21,8 @@ PixmapPtr pixmap_create_unfilled(int width, int height, int format);
 // pixmap_create_unfilled for a decoder's image; when the memory cannot be had, null with a
 // debug-log line naming the format and size.
 PixmapPtr image_pixmap_create(int width, int height, int format, const char* format_name);
-// The debug-log line of a decoder that cannot have the memory for a width x height image.
+// The debug-log line of a decoder that cannot have the memory for a width x height image;
+// throws nothing (debug_log_nothrow).
 void image_log_no_memory(long long width, long long height, const char* format_name);
 
 PixmapPtr image_read_tga(const std::uint8_t* data, std::size_t size);

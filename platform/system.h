@@ -5,6 +5,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace kestrel {
 
@@ -16,6 +17,11 @@ void console_print(const std::string& text);
 
 // Debug-log sink: passes the text to the hook, or does nothing when no hook is set.
 void debug_log(const std::string& text);
+// debug_log for failure handlers, which must not throw: the line is head followed by tail,
+// built only when a hook is set. When memory is too short to build it, it is written into
+// room kept since the hook was set (a line over 512 characters is cut to 512, the last three
+// "..."); a hook that throws std::bad_alloc loses the line.
+void debug_log_nothrow(std::string_view head, std::string_view tail = {});
 // Sets the hook (an empty function removes it).
 void debug_log_set_hook(std::function<void(const std::string&)> hook);
 

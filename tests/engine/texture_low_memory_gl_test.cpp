@@ -254,7 +254,8 @@ std::vector<GLuint> TextureNamesInUse(GLuint first) {
     return in_use;
 }
 
-// A load that fails for memory, whichever of its allocations fails, gives null without
+// A load that fails for memory, whichever of its allocations fails, and also when every
+// allocation from there on fails (its failure handler's included), gives null without
 // throwing and changes nothing: a texture passed in keeps its settings, file names, images
 // and GL names (also those a build borrowed to refill), the list and its index stay as they
 // were, and no GL name made on the way is kept. The file names are too long for a string to
@@ -311,42 +312,45 @@ TEST_F(TextureLowMemoryGL, ALoadThatFailsForMemoryChangesNothingWhicheverAllocat
              return PixTTexture::LoadAnimTexturePixMap(*wide_image, 0, 8, 8, 0, 2, given);
          }},
     };
+    using Later = AllocationFailure::Later;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::size_t failures = FailEachAllocationInTurn([&](std::size_t n, bool& failed) {
-            ResetWorld();
-            const TexturePtr given = c.given();
-            ASSERT_TRUE(square_texture());  // listed after it
-            const std::string held = given ? Held(*given) : std::string();
-            const std::vector<const TTexture*> listed = Listed();
-            const GLuint next_name = NextTextureName();
-            const std::vector<GLuint> names_in_use = TextureNamesInUse(next_name);
-            TexturePtr loaded;
-            bool escaped = false;
-            {
-                AllocationFailure failure(n);
-                try {
-                    loaded = c.load(given);
-                } catch (const std::bad_alloc&) {
-                    escaped = true;
+        for (const Later later : {Later::served, Later::refused}) {
+            SCOPED_TRACE(std::string(c.what) + (later == Later::refused ? ", every later one failing too" : ""));
+            const std::size_t failures = FailEachAllocationInTurn([&](std::size_t n, bool& failed) {
+                ResetWorld();
+                const TexturePtr given = c.given();
+                ASSERT_TRUE(square_texture());  // listed after it
+                const std::string held = given ? Held(*given) : std::string();
+                const std::vector<const TTexture*> listed = Listed();
+                const GLuint next_name = NextTextureName();
+                const std::vector<GLuint> names_in_use = TextureNamesInUse(next_name);
+                TexturePtr loaded;
+                bool escaped = false;
+                {
+                    AllocationFailure failure(n, later);
+                    try {
+                        loaded = c.load(given);
+                    } catch (const std::bad_alloc&) {
+                        escaped = true;
+                    }
+                    failed = failure.Failed();
                 }
-                failed = failure.Failed();
-            }
-            if (!failed) {  // every allocation of the load has failed in turn
-                EXPECT_TRUE(loaded);
-                return;
-            }
-            EXPECT_FALSE(escaped) << "std::bad_alloc escaped";
-            EXPECT_FALSE(loaded);
-            if (given) {
-                EXPECT_EQ(Held(*given), held);
-            }
-            EXPECT_EQ(Listed(), listed);
-            for (const auto& t : TGlobal::loaded_textures)
-                EXPECT_EQ(t->TexInList().get(), FirstEqualByWalk(*t).get()) << "settings of " << t->file;
-            EXPECT_EQ(TextureNamesInUse(next_name), names_in_use) << "GL names the load made are kept";
-        });
-        EXPECT_GT(failures, 10u);
+                if (!failed) {  // every allocation of the load has failed in turn
+                    EXPECT_TRUE(loaded);
+                    return;
+                }
+                EXPECT_FALSE(escaped) << "std::bad_alloc escaped";
+                EXPECT_FALSE(loaded);
+                if (given) {
+                    EXPECT_EQ(Held(*given), held);
+                }
+                EXPECT_EQ(Listed(), listed);
+                for (const auto& t : TGlobal::loaded_textures)
+                    EXPECT_EQ(t->TexInList().get(), FirstEqualByWalk(*t).get()) << "settings of " << t->file;
+                EXPECT_EQ(TextureNamesInUse(next_name), names_in_use) << "GL names the load made are kept";
+            });
+            EXPECT_GT(failures, 10u);
+        }
     }
 }
 

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "platform/image_readers.h"
 #include "platform/support/allocation_limit.h"
 #include "platform/support/image_bytes.h"
 #include "platform/support/temp_dir.h"
@@ -106,6 +108,39 @@ TEST(ImageLowMemory, ImagesTooLargeForTheMemoryGiveNullAndALine) {
         EXPECT_FALSE(pixmap_load(c.file)) << c.file;
         EXPECT_GT(limit.Refused(), 0u) << c.file;
         EXPECT_EQ(log.lines, std::vector<std::string>{c.line});
+    }
+}
+
+// When memory stays short, every allocation from the nth on failing (for each n until the read
+// makes fewer), each reader gives null or its image and throws nothing: the line saying that
+// memory ran out cannot throw either.
+TEST(ImageLowMemory, ReadersThrowNothingWhenMemoryStaysShort) {
+    using Reader = PixmapPtr (*)(const std::uint8_t*, std::size_t);
+    struct Case { const char* what; Bytes bytes; Reader read; };
+    const Case cases[] = {
+        {"PNG", EncodePng(64, 48, 2, NoisePixel), image_read_png},
+        {"JPEG", EncodeJpeg(64, 48, 3, NoisePixel), image_read_jpeg},
+        {"BMP", Bmp(64, 48, 24), image_read_bmp},
+        {"TGA", TgaRle(64, 48), image_read_tga},
+    };
+    LogLines log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.read(c.bytes.data(), c.bytes.size()));
+        for (std::size_t n = 1;; ++n) {
+            bool failed = false, escaped = false;
+            {
+                AllocationFailure failure(n, AllocationFailure::Later::refused);
+                try {
+                    c.read(c.bytes.data(), c.bytes.size());
+                } catch (const std::bad_alloc&) {
+                    escaped = true;
+                }
+                failed = failure.Failed();
+            }
+            EXPECT_FALSE(escaped) << "std::bad_alloc escaped with allocations from " << n << " on failing";
+            if (!failed) break;
+        }
     }
 }
 

@@ -30,8 +30,10 @@ std::atomic<bool> g_watching{false};
 std::atomic<std::size_t> g_calls{0};
 std::atomic<std::size_t> g_malloc_base{0};
 std::atomic<std::size_t> g_malloc_peak{0};
-// AllocationFailure: the allocation of this thread to refuse (0: none), and those counted.
+// AllocationFailure: the allocation of this thread to refuse (0: none), whether every later
+// one is refused too, and those counted.
 thread_local std::size_t t_fail_at = 0;
+thread_local bool t_fail_later = false;
 thread_local std::size_t t_counted = 0;
 
 // Bytes malloc holds now: the sanitizer's allocator stands in for malloc when there is one.
@@ -83,7 +85,8 @@ void* Take(std::size_t size, std::size_t align) {
     std::size_t largest = g_largest.load(std::memory_order_relaxed);
     while (size > largest && !g_largest.compare_exchange_weak(largest, size, std::memory_order_relaxed)) {
     }
-    const bool chosen = t_fail_at != 0 && ++t_counted == t_fail_at;  // by an AllocationFailure
+    // Refused by an AllocationFailure.
+    const bool chosen = t_fail_at != 0 && (++t_counted == t_fail_at || (t_fail_later && t_counted > t_fail_at));
     if (size > g_limit.load(std::memory_order_relaxed) || chosen) {
         g_refused.fetch_add(1, std::memory_order_relaxed);
         return nullptr;
@@ -150,12 +153,16 @@ std::size_t AllocationLimit::MallocHeld() const {
     return held > g_malloc_base ? held - g_malloc_base : 0;
 }
 
-AllocationFailure::AllocationFailure(std::size_t nth) {
+AllocationFailure::AllocationFailure(std::size_t nth, Later later) {
     t_counted = 0;
+    t_fail_later = later == Later::refused;
     t_fail_at = nth;
 }
 
-AllocationFailure::~AllocationFailure() { t_fail_at = 0; }
+AllocationFailure::~AllocationFailure() {
+    t_fail_at = 0;
+    t_fail_later = false;
+}
 
 bool AllocationFailure::Failed() const { return t_fail_at != 0 && t_counted >= t_fail_at; }
 

@@ -31,12 +31,14 @@ public:
 };
 
 // While one exists, the nth operator new of this thread from its making on (1: the first)
-// fails as under AllocationLimit; every other one is served (other threads are not counted).
-// A test makes one per step it wants to fail, for n = 1, 2, ... until Failed() stays false.
+// fails as under AllocationLimit; every other one is served, or with Later::refused every one
+// after it fails too, as when memory stays short (other threads are not counted). A test
+// makes one per step it wants to fail, for n = 1, 2, ... until Failed() stays false.
 // Not nested.
 class AllocationFailure {
 public:
-    explicit AllocationFailure(std::size_t nth);
+    enum class Later { served, refused };
+    explicit AllocationFailure(std::size_t nth, Later later = Later::served);
     ~AllocationFailure();
     AllocationFailure(const AllocationFailure&) = delete;
     AllocationFailure& operator=(const AllocationFailure&) = delete;
