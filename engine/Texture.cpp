@@ -104,6 +104,61 @@ void AlphaFromColour(TPixmap& p) {
 // Throws nothing: it is said where memory ran out.
 void LogNoMemory(std::string_view name) { debug_log_nothrow("ERROR: Not enough memory for texture: ", name); }
 
+// The images of every level of a frame (TextureLevels), all held at once; empty when a level
+// cannot be held.
+std::vector<PixmapPtr> LevelImages(const PixmapPtr& frame, bool mipmapped) {
+    std::vector<PixmapPtr> levels;
+    TextureLevels chain(frame, mipmapped);
+    do levels.push_back(chain.Image());
+    while (chain.Next());
+    if (!chain.Image()) levels.clear();  // a level could not be held
+    return levels;
+}
+
+// Uploads a frame's LevelImages as frame `index` of t, as TTexture::UploadFrame describes;
+// allocates nothing.
+void UploadLevels(TTexture& t, const std::vector<PixmapPtr>& levels, int index) {
+    AdoptContext(t);
+    const Shape2D shape{levels[0]->width, levels[0]->height, static_cast<int>(levels.size()) - 1};
+    GLuint& slot = t.gltex[static_cast<std::size_t>(index)];
+    const bool same_shape = HoldsShape(t, shape);
+    const bool refill = slot != 0 && same_shape;
+    // The recorded shape is every name's: it stays known when the other names hold it too.
+    bool alone = true;
+    for (std::size_t k = 0; k < t.gltex.size(); ++k)
+        if (k != static_cast<std::size_t>(index) && t.gltex[k] != 0) alone = false;
+    GLuint name = slot;
+    if (!refill) glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    // The last level is named before level 0 arrives, so the driver allocates the chain once
+    // (otherwise it holds a level-0-only copy beside the full chain: 64 MiB more at 4096 x 4096).
+    if (!refill) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, shape.last_level);
+    for (std::size_t level = 0; level < levels.size(); ++level) {
+        const TPixmap& img = *levels[level];
+        SetUnpackRowLength(img);
+        if (refill)
+            glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, img.width, img.height, GL_RGBA,
+                            GL_UNSIGNED_BYTE, img.pixels);
+        else
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, img.width, img.height, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, img.pixels);
+    }
+    t.width = shape.width;
+    t.height = shape.height;
+    t.no_mipmaps = shape.last_level;
+    if (!refill) {
+        graphics_delete_names(GL_NAME_TEXTURE, t.gl_generation, &slot, 1);  // the name it replaces
+        slot = name;
+    }
+    if (same_shape || alone) {
+        t.gl_width = shape.width;
+        t.gl_height = shape.height;
+        t.gl_last_level = shape.last_level;
+    } else {
+        t.gl_width = t.gl_height = t.gl_last_level = 0;
+    }
+}
+
 // The common end of CreateTexture and CreateCubeMapTexture: an RGBA image of image_width x
 // height, content unset, uploaded by `upload` on a scratch texture and then handed to tex (a
 // new listed texture when null). Null, with the debug-log line, when it cannot be held.
@@ -184,13 +239,14 @@ std::shared_ptr<TTexture> TTexture::LoadAnimTexture(const std::string& file, int
         staged.file = name;
         staged.flags = flags;
         staged.FilterFlags();
-        // The rest that allocates comes before the build, which may borrow tex's names.
+        // All that allocates, listing included, comes before the build, which may refill
+        // tex's storage in place.
         std::string file_abs = FileAbs(name);
         if (!tex) tex = std::make_shared<TTexture>();
-        const bool named = !tex->gltex.empty();
+        LoadListing listing(tex, true);
         if (!staged.BuildFrames(std::move(image), frame_width, frame_height, first_frame, frame_count, tex.get()))
             return nullptr;
-        FinishLoad(tex, staged, std::move(file_abs), true, named && tex->gltex.empty());
+        listing.Commit(staged, std::move(file_abs));
         return tex;
     } catch (const std::bad_alloc&) {
         LogNoMemory(name.empty() ? std::string_view(file) : std::string_view(name));
@@ -237,9 +293,10 @@ std::shared_ptr<TTexture> TTexture::LoadCubeMapTexture(const std::string& file, 
         staged.file = name;
         staged.flags = probe.flags;
         if (!tex) tex = std::make_shared<TTexture>();
-        if (!staged.BuildCubeFaces(std::move(image), face_width, face_height)) return nullptr;
         // found is tex itself: listed under these settings already.
-        FinishLoad(tex, staged, std::move(probe.file_abs), !found, false);
+        LoadListing listing(tex, !found);
+        if (!staged.BuildCubeFaces(std::move(image), face_width, face_height)) return nullptr;
+        listing.Commit(staged, std::move(probe.file_abs));
         return tex;
     } catch (const std::bad_alloc&) {
         LogNoMemory(name.empty() ? std::string_view(file) : std::string_view(name));
@@ -446,13 +503,17 @@ bool TTexture::UploadFrames(int frame_width, int frame_height, int first_frame, 
         frame_height = pixmap->height;
     }
     if (HoldsFrames(*this, frame_width, frame_height, frame_count, flags)) {
-        // Every name holds a frame of this shape: each is refilled in place.
+        // Every name holds a frame of this shape: each is refilled in place, once every frame's
+        // levels are made, so that a frame that cannot be held leaves them all as they were.
+        std::vector<std::vector<PixmapPtr>> frames(static_cast<std::size_t>(frame_count));
         for (int j = 0; j < frame_count; ++j) {
             int x = 0, y = 0;
             FrameCorner(pixmap->width, pixmap->height, frame_width, frame_height, first_frame, j, x, y);
             PixmapPtr window = pixmap->Window(x, y, frame_width, frame_height);
-            if (!window || !UploadFrame(window, j)) return false;
+            if (window) frames[static_cast<std::size_t>(j)] = LevelImages(window, (flags & TEX_MIPMAPPED) != 0);
+            if (frames[static_cast<std::size_t>(j)].empty()) return false;
         }
+        for (int j = 0; j < frame_count; ++j) UploadLevels(*this, frames[static_cast<std::size_t>(j)], j);
         no_frames = frame_count;
         return true;
     }
@@ -484,53 +545,12 @@ bool TTexture::UploadFrame(const PixmapPtr& frame, int index) {
     assert(frame && "TTexture::UploadFrame: null frame");
     assert(index >= 0 && index < static_cast<int>(gltex.size()) && "TTexture::UploadFrame: index outside gltex");
     if (!GLContextReady("UploadFrame")) return false;
-    AdoptContext(*this);
     // The whole chain is made before the first GL call: nothing changes when a level cannot be
     // held, and a refill of storage that queued drawing still reads waits for that drawing,
     // which goes on meanwhile.
-    std::vector<PixmapPtr> levels;
-    TextureLevels chain(frame, (flags & TEX_MIPMAPPED) != 0);
-    do levels.push_back(chain.Image());
-    while (chain.Next());
-    if (!chain.Image()) return false;  // a level could not be held
-    const Shape2D shape{levels[0]->width, levels[0]->height, static_cast<int>(levels.size()) - 1};
-    GLuint& slot = gltex[static_cast<std::size_t>(index)];
-    const bool same_shape = HoldsShape(*this, shape);
-    const bool refill = slot != 0 && same_shape;
-    // The recorded shape is every name's: it stays known when the other names hold it too.
-    bool alone = true;
-    for (std::size_t k = 0; k < gltex.size(); ++k)
-        if (k != static_cast<std::size_t>(index) && gltex[k] != 0) alone = false;
-    GLuint name = slot;
-    if (!refill) glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    // The last level is named before level 0 arrives, so the driver allocates the chain once
-    // (otherwise it holds a level-0-only copy beside the full chain: 64 MiB more at 4096 x 4096).
-    if (!refill) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, shape.last_level);
-    for (std::size_t level = 0; level < levels.size(); ++level) {
-        const TPixmap& img = *levels[level];
-        SetUnpackRowLength(img);
-        if (refill)
-            glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, img.width, img.height, GL_RGBA,
-                            GL_UNSIGNED_BYTE, img.pixels);
-        else
-            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, img.width, img.height, 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, img.pixels);
-    }
-    width = shape.width;
-    height = shape.height;
-    no_mipmaps = shape.last_level;
-    if (!refill) {
-        graphics_delete_names(GL_NAME_TEXTURE, gl_generation, &slot, 1);  // the name it replaces
-        slot = name;
-    }
-    if (same_shape || alone) {
-        gl_width = shape.width;
-        gl_height = shape.height;
-        gl_last_level = shape.last_level;
-    } else {
-        gl_width = gl_height = gl_last_level = 0;
-    }
+    const std::vector<PixmapPtr> levels = LevelImages(frame, (flags & TEX_MIPMAPPED) != 0);
+    if (levels.empty()) return false;  // a level could not be held
+    UploadLevels(*this, levels, index);
     return true;
 }
 
@@ -622,25 +642,23 @@ void TTexture::TakeFramesOf(TTexture& staged) {
     no_frames = staged.no_frames;
 }
 
-void TTexture::FinishLoad(const std::shared_ptr<TTexture>& tex, TTexture& staged, std::string file_abs, bool list,
-                          bool lent) {
-    if (list) {
-        try {
-            TGlobal::loaded_textures.AddLast(tex);
-        } catch (...) {
-            if (lent)
-                tex->TakeNamesOf(staged);
-            else
-                DeleteNames(staged);
-            throw;
-        }
-    }
-    // No-throw from here on.
-    tex->file = std::move(staged.file);
-    tex->file_abs = std::move(file_abs);
-    tex->flags = staged.flags;
-    tex->SettingsChanged();
-    tex->TakeFramesOf(staged);
+TTexture::LoadListing::LoadListing(std::shared_ptr<TTexture> tex, bool list) : tex_(std::move(tex)) {
+    if (!list) return;  // listed under the load's settings already
+    TGlobal::loaded_textures.AddLast(tex_);
+    listed_ = true;
+}
+
+TTexture::LoadListing::~LoadListing() {
+    if (listed_) TGlobal::loaded_textures.RemoveLast(tex_.get());
+}
+
+void TTexture::LoadListing::Commit(TTexture& staged, std::string file_abs) noexcept {
+    tex_->file = std::move(staged.file);
+    tex_->file_abs = std::move(file_abs);
+    tex_->flags = staged.flags;
+    tex_->SettingsChanged();
+    tex_->TakeFramesOf(staged);
+    listed_ = false;  // kept
 }
 
 }  // namespace kestrel

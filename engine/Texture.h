@@ -90,11 +90,13 @@ public:
                                                  ImageFileRead* read = nullptr);
     // Loads an image file and cuts frame_count frames of frame_width x frame_height, row by
     // row from frame first_frame (sizes 0, 0: the whole image is one frame). tex null: a new
-    // texture. Always builds new GL names (deleting a given tex's old ones) and lists the
-    // texture (even when tex is listed). Null, with nothing listed or changed, when the file
-    // is missing or not an image or the frames do not fit it (FrameLayoutValid). Flag 128
-    // loads a cube map. An image or texture too large for the memory at hand is null too,
-    // said through the debug log. `read`, when given, is set to what became of the file.
+    // texture. A given tex whose names hold storage of the frames' shape (as many names, of
+    // this context) keeps them, refilled in place; otherwise the frames get new GL names and
+    // tex's old ones are deleted. Lists the texture (again when tex is listed). Null, with
+    // nothing listed or changed (names, what they hold, settings), when the file is missing
+    // or not an image or the frames do not fit it (FrameLayoutValid). Flag 128 loads a cube
+    // map. An image or texture too large for the memory at hand is null too, said through
+    // the debug log. `read`, when given, is set to what became of the file.
     static std::shared_ptr<TTexture> LoadAnimTexture(const std::string& file, int flags, int frame_width,
                                                      int frame_height, int first_frame, int frame_count,
                                                      std::shared_ptr<TTexture> tex = nullptr,
@@ -191,9 +193,10 @@ public:
     // Cuts frame_count frames out of `pixmap` row by row from first_frame (wrapping to the
     // top row past the last) and uploads them; sets no_frames, width, height, no_mipmaps and
     // gltex. Names of this context holding as many frames of the same shape are refilled in
-    // place; otherwise the frames are built under new names and the old ones deleted. False
-    // when the layout is not FrameLayoutValid for `pixmap` or a frame's images cannot be
-    // held: nothing changes then, except the frames before it when names were refilled.
+    // place, from every frame's levels made first and held at once; otherwise the frames are
+    // built under new names, one at a time, and the old ones deleted. False, changing
+    // nothing, when the layout is not FrameLayoutValid for `pixmap` or a frame's images
+    // cannot be held.
     bool UploadFrames(int frame_width, int frame_height, int first_frame, int frame_count);
     // Uploads one 2D image as frame `index` (resized to powers of two; a mip chain under
     // flag 8, made before the first GL call); sets width, height, no_mipmaps and gltex[index]
@@ -213,7 +216,7 @@ public:
     // to the debug log. Layout and GL context are the caller's to check first. BuildFrames
     // borrows the GL names of `lender` (when given) that hold storage of the frames' shape, to
     // refill it instead of making it again; lender holds no names while they are borrowed,
-    // and gets them back on failure.
+    // and gets them back, holding what they held, on failure.
     bool BuildFrames(PixmapPtr image, int frame_width, int frame_height, int first_frame, int frame_count,
                      TTexture* lender = nullptr);
     bool BuildCubeFaces(PixmapPtr image, int face_width, int face_height);
@@ -223,11 +226,24 @@ public:
     // Moves gltex (with its context generation and storage shape), width, height and
     // no_mipmaps from a built texture into this one, deleting the names it held.
     void TakeNamesOf(TTexture& built);
-    // The end of a load into tex from a built scratch texture: lists tex when `list` (again if
-    // listed), then gives it staged's file, flags and frames and file_abs. If listing throws,
-    // tex is as it was: names staged borrowed from it (`lent`) go back, staged's own are deleted.
-    static void FinishLoad(const std::shared_ptr<TTexture>& tex, TTexture& staged, std::string file_abs, bool list,
-                           bool lent);
+
+    // A load's listing of tex, made before the build that may refill tex's storage in place, so
+    // that nothing can fail after it: lists tex when `list` (again if listed; on
+    // std::bad_alloc nothing is listed). Unless committed, it is taken back on destruction.
+    class LoadListing {
+    public:
+        LoadListing(std::shared_ptr<TTexture> tex, bool list);
+        ~LoadListing();
+        LoadListing(const LoadListing&) = delete;
+        LoadListing& operator=(const LoadListing&) = delete;
+        // Gives tex staged's file, flags and frames (deleting the names it held that staged did
+        // not borrow) and file_abs, and keeps the listing.
+        void Commit(TTexture& staged, std::string file_abs) noexcept;
+
+    private:
+        std::shared_ptr<TTexture> tex_;
+        bool listed_ = false;
+    };
 };
 
 using TexturePtr = std::shared_ptr<TTexture>;

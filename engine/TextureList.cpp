@@ -87,6 +87,17 @@ std::size_t TTextureList::RemoveAll(TTexture* t) {
     return removed;
 }
 
+void TTextureList::RemoveLast(TTexture* t) {
+    if (!t || t->listing.list_ != this) return;  // not listed here
+    Membership& m = t->listing;
+    if (m.more_.empty()) {
+        RemoveAll(t);
+        return;
+    }
+    items_.erase(m.more_.back());
+    m.more_.pop_back();
+}
+
 void TTextureList::Rekey(TTexture& t) {
     Membership& m = t.listing;
     if (m.list_ != this) return;  // not listed here

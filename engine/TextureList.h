@@ -62,6 +62,10 @@ public:
     // Removes every occurrence of t through its own links; returns how many (0 when t is not
     // listed here). t may be destroyed by the time it returns.
     std::size_t RemoveAll(TTexture* t);
+    // Takes back the AddLast that listed t last: its last occurrence leaves (t becomes unlisted
+    // when it was its only one). Allocates nothing; nothing for a texture not listed here. t
+    // may be destroyed by the time it returns.
+    void RemoveLast(TTexture* t);
     // Re-indexes a texture listed here under its current settings; nothing for another one.
     // Call it after writing a listed texture's compared settings directly.
     void Rekey(TTexture& t);

@@ -49,14 +49,14 @@ std::shared_ptr<TTexture> PixTTexture::LoadAnimTexturePixMap(const TPixmap& imag
         TTexture staged;
         staged.file = name;
         staged.flags = probe.flags;
-        // The rest that allocates comes before the build, which may borrow tex's names.
+        // All that allocates, listing included, comes before the build, which may refill
+        // tex's storage in place.
         std::string file_abs = name;
         if (!tex) tex = std::make_shared<TTexture>();
-        const bool named = !tex->gltex.empty();
-        if (!staged.BuildFrames(std::move(own), frame_w, frame_h, first, count, tex.get())) return nullptr;
         // A listed tex given stays listed once, under its new name.
-        FinishLoad(tex, staged, std::move(file_abs), !TGlobal::loaded_textures.Contains(tex.get()),
-                   named && tex->gltex.empty());
+        LoadListing listing(tex, !TGlobal::loaded_textures.Contains(tex.get()));
+        if (!staged.BuildFrames(std::move(own), frame_w, frame_h, first, count, tex.get())) return nullptr;
+        listing.Commit(staged, std::move(file_abs));
         return tex;
     } catch (const std::bad_alloc&) {
         debug_log_nothrow("ERROR: Not enough memory for texture: ",

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <new>
 #include <sstream>
@@ -218,8 +219,36 @@ TEST_F(TextureLowMemoryGL, ALoadIntoAListedTextureKeepsTheIndexWhicheverAllocati
     }
 }
 
+// FNV-1a of what the GL names of t hold: every level of each frame, or each face of a cube map.
+std::uint64_t StorageHash(const TTexture& t) {
+    const bool cube = t.flags & TEX_CUBE_MAP;
+    const GLenum binding = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    const std::vector<GLenum> targets =
+        cube ? std::vector<GLenum>{GL_TEXTURE_CUBE_MAP_POSITIVE_X, GL_TEXTURE_CUBE_MAP_NEGATIVE_X,
+                                   GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y,
+                                   GL_TEXTURE_CUBE_MAP_POSITIVE_Z, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z}
+             : std::vector<GLenum>{GL_TEXTURE_2D};
+    std::uint64_t hash = 14695981039346656037ull;
+    std::vector<std::uint8_t> pixels;
+    for (const GLuint name : t.gltex) {
+        if (!glIsTexture(name)) continue;
+        glBindTexture(binding, name);
+        for (const GLenum target : targets)
+            for (int level = 0; level <= t.no_mipmaps; ++level) {
+                GLint w = 0, h = 0;
+                glGetTexLevelParameteriv(target, level, GL_TEXTURE_WIDTH, &w);
+                glGetTexLevelParameteriv(target, level, GL_TEXTURE_HEIGHT, &h);
+                pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
+                if (!pixels.empty()) glGetTexImage(target, level, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+                for (const std::uint8_t b : pixels) hash = (hash ^ b) * 1099511628211ull;
+            }
+    }
+    glBindTexture(binding, 0);
+    return hash;
+}
+
 // What a load that gives null must leave of a texture: its compared settings, file names,
-// images and GL names (each still a texture).
+// images and GL names (each still a texture) with what they hold.
 std::string Held(const TTexture& t) {
     std::ostringstream out;
     out << t.file << " | " << t.file_abs << " | flags " << t.flags << ", blend " << t.blend << ", coords " << t.coords
@@ -228,7 +257,7 @@ std::string Held(const TTexture& t) {
         << t.no_mipmaps << ", pixmap " << t.pixmap.get() << " | names";
     for (const unsigned name : t.gltex) out << " " << name << (glIsTexture(name) ? "" : " (deleted)");
     out << " of context " << t.gl_generation << ", storage " << t.gl_width << " x " << t.gl_height << " to level "
-        << t.gl_last_level;
+        << t.gl_last_level << ", holding " << StorageHash(t);
     return out.str();
 }
 
@@ -257,15 +286,17 @@ std::vector<GLuint> TextureNamesInUse(GLuint first) {
 // A load that fails for memory, whichever of its allocations fails, and also when every
 // allocation from there on fails (its failure handler's included), gives null without
 // throwing and changes nothing: a texture passed in keeps its settings, file names, images
-// and GL names (also those a build borrowed to refill), the list and its index stay as they
-// were, and no GL name made on the way is kept. The file names are too long for a string to
-// hold in place.
+// and GL names with what they hold (also those a build borrowed to refill, whose frames are
+// all refilled or none), the list and its index stay as they were, and no GL name made on
+// the way is kept. The file names are too long for a string to hold in place.
 TEST_F(TextureLowMemoryGL, ALoadThatFailsForMemoryChangesNothingWhicheverAllocationFails) {
     const std::string square = "an-image-of-eight-by-eight.png", other = "another-image-of-eight-by-eight.png",
-                      wide = "an-image-of-sixteen-by-eight.png", faces = "six-faces-of-eight-by-eight.png";
+                      wide = "an-image-of-sixteen-by-eight.png", other_wide = "another-image-of-sixteen-by-eight.png",
+                      faces = "six-faces-of-eight-by-eight.png";
     dir_.Write(square, EncodePng(8, 8, 0, Smooth));
     dir_.Write(other, EncodePng(8, 8, 2, Smooth));
     dir_.Write(wide, EncodePng(16, 8, 0, Smooth));
+    dir_.Write(other_wide, EncodePng(16, 8, 2, Smooth));
     dir_.Write(faces, EncodePng(6 * 8, 8, 0, Smooth));
     const PixmapPtr image = pixmap_create(8, 8, PF_RGBA8888), wide_image = pixmap_create(16, 8, PF_RGBA8888);
     ASSERT_TRUE(image && wide_image);
@@ -294,7 +325,9 @@ TEST_F(TextureLowMemoryGL, ALoadThatFailsForMemoryChangesNothingWhicheverAllocat
          [&](const TexturePtr& given) { return TTexture::LoadTexture(other, TEX_MASKED, given); }},
         {"LoadAnimTexture, two frames into two of their shape (refilled)",
          [&] { return TTexture::LoadAnimTexture(wide, 0, 8, 8, 0, 2); },
-         [&](const TexturePtr& given) { return TTexture::LoadAnimTexture(wide, TEX_MASKED, 8, 8, 0, 2, given); }},
+         [&](const TexturePtr& given) {
+             return TTexture::LoadAnimTexture(other_wide, TEX_MASKED, 8, 8, 0, 2, given);
+         }},
         {"LoadCubeMapTexture, a new texture", none,
          [&](const TexturePtr& given) { return TTexture::LoadCubeMapTexture(faces, TEX_CUBE_MAP, given); }},
         {"LoadCubeMapTexture into a 2D texture", square_texture,
