@@ -101,9 +101,6 @@ void AlphaFromColour(TPixmap& p) {
     }
 }
 
-// Throws nothing: it is said where memory ran out.
-void LogNoMemory(std::string_view name) { debug_log_nothrow("ERROR: Not enough memory for texture: ", name); }
-
 // The images of every level of a frame (TextureLevels), all held at once; empty when a level
 // cannot be held.
 std::vector<PixmapPtr> LevelImages(const PixmapPtr& frame, bool mipmapped) {
@@ -172,7 +169,7 @@ std::shared_ptr<TTexture> CreateBlank(int image_width, int height, int flags, st
         staged.flags = flags;
         staged.pixmap = std::move(image);
         if (!upload(staged)) {
-            LogNoMemory(tex ? std::string_view(tex->file) : std::string_view());
+            TTexture::LogNoMemory(tex ? std::string_view(tex->file) : std::string_view());
             return nullptr;
         }
         const bool made = !tex;
@@ -185,7 +182,7 @@ std::shared_ptr<TTexture> CreateBlank(int image_width, int height, int flags, st
         tex->TakeFramesOf(staged);
         return tex;
     } catch (const std::bad_alloc&) {
-        LogNoMemory(tex ? std::string_view(tex->file) : std::string_view());
+        TTexture::LogNoMemory(tex ? std::string_view(tex->file) : std::string_view());
         return nullptr;
     }
 }
@@ -510,10 +507,11 @@ bool TTexture::UploadFrames(int frame_width, int frame_height, int first_frame, 
             int x = 0, y = 0;
             FrameCorner(pixmap->width, pixmap->height, frame_width, frame_height, first_frame, j, x, y);
             PixmapPtr window = pixmap->Window(x, y, frame_width, frame_height);
-            if (window) frames[static_cast<std::size_t>(j)] = LevelImages(window, (flags & TEX_MIPMAPPED) != 0);
-            if (frames[static_cast<std::size_t>(j)].empty()) return false;
+            std::vector<PixmapPtr>& levels = frames[static_cast<std::size_t>(j)];
+            if (window) levels = LevelImages(window, (flags & TEX_MIPMAPPED) != 0);
+            if (levels.empty()) return false;  // a level could not be held
         }
-        for (int j = 0; j < frame_count; ++j) UploadLevels(*this, frames[static_cast<std::size_t>(j)], j);
+        for (std::size_t j = 0; j < frames.size(); ++j) UploadLevels(*this, frames[j], static_cast<int>(j));
         no_frames = frame_count;
         return true;
     }
@@ -640,6 +638,10 @@ void TTexture::TakeFramesOf(TTexture& staged) {
     TakeNamesOf(staged);
     pixmap = std::move(staged.pixmap);
     no_frames = staged.no_frames;
+}
+
+void TTexture::LogNoMemory(std::string_view name) {
+    debug_log_nothrow("ERROR: Not enough memory for texture: ", name);
 }
 
 TTexture::LoadListing::LoadListing(std::shared_ptr<TTexture> tex, bool list) : tex_(std::move(tex)) {

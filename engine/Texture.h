@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/TextureList.h"
@@ -174,6 +175,9 @@ public:
 
     // Load steps shared with textures built from images in memory. The GL-free ones
     // (FrameLayoutValid, FrameCorner, PreparePixmap) need no context.
+
+    // "ERROR: Not enough memory for texture: " + name to the debug log; throws nothing.
+    static void LogNoMemory(std::string_view name);
 
     // True when frame_count >= 1 frames of frame_width x frame_height (0, 0: the whole
     // image) starting at first_frame >= 0 fit an image of image_width x image_height, and a

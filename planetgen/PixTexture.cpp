@@ -43,7 +43,7 @@ std::shared_ptr<TTexture> PixTTexture::LoadAnimTexturePixMap(const TPixmap& imag
         // format's alpha test).
         PixmapPtr own = image.format == PF_RGBA8888 ? image.Copy() : std::make_shared<TPixmap>(image);
         if (!own) {
-            debug_log_nothrow("ERROR: Not enough memory for texture: ", name);
+            LogNoMemory(name);
             return nullptr;
         }
         TTexture staged;
@@ -59,8 +59,7 @@ std::shared_ptr<TTexture> PixTTexture::LoadAnimTexturePixMap(const TPixmap& imag
         listing.Commit(staged, std::move(file_abs));
         return tex;
     } catch (const std::bad_alloc&) {
-        debug_log_nothrow("ERROR: Not enough memory for texture: ",
-                          name.empty() ? std::string_view("pixmap") : std::string_view(name));
+        LogNoMemory(name.empty() ? std::string_view("pixmap") : std::string_view(name));
         return nullptr;
     }
 }
